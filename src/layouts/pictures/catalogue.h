@@ -1,0 +1,22 @@
+#pragma once
+
+#include "controls/picture.h"
+
+#include <QIcon>
+#include <QStringList>
+#include <QStringView>
+
+namespace corsalba::catalogue {
+
+// The picture with this catalogue name ("mare", "nave1", "manina", ...), shared by
+// every caller. An empty name gives the empty picture; an unknown name throws
+// std::out_of_range (layouts are data checked by tests, so this is a programming error).
+Picture picture(QStringView name);
+
+// Every catalogue name.
+QStringList names();
+
+// The program's plain window icon, used by every window.
+QIcon programIcon();
+
+} // namespace corsalba::catalogue
