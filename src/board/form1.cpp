@@ -1,0 +1,270 @@
+#include "board/form1.h"
+
+#include "board/random_source.h"
+#include "controls/button.h"
+#include "controls/media_control.h"
+#include "controls/picture_box.h"
+#include "controls/text_box.h"
+#include "controls/windowless.h"
+#include "sound/cues.h"
+
+#include <cmath>
+
+namespace corsalba {
+namespace {
+
+using layout::boardCells;
+using layout::boardColumns;
+using layout::columnOfCell;
+using layout::rowOfCell;
+using layout::shipCount;
+
+constexpr int firstShipTemplate = 25;  // Image25..Image30: ships 1..6
+constexpr int firstSunkTemplate = 31;  // Image31..Image36: the same ships answered right
+constexpr int firstRowLabel = 7;       // Label7..Label10; Label1..Label6 are the columns
+constexpr int numberChoices = 12;      // a draw gives 0..11; 11 is rejected
+constexpr int highestNumber = 10;
+constexpr int shipsToFind = shipCount;
+
+QString numbered(const char* kind, int number) { return QString::fromLatin1(kind) + QString::number(number); }
+
+// The text form of a game number: the plain decimal integer.
+QString textForm(float number) { return QString::number(static_cast<int>(number)); }
+
+bool isDigitOrBackspace(quint16 code)
+{
+    return code == TextBox::backspaceCode || (code >= '0' && code <= '9');
+}
+
+} // namespace
+
+Form1::Form1(RandomSource& random) : Form(layout::boardScreen()), random_(random) {}
+
+cues::BoardChannels Form1::channels() const
+{
+    return {window().mediaControl("MMControl1"), window().mediaControl("MMControl2"),
+            window().mediaControl("MMControl3"), window().mediaControl("MMControl4")};
+}
+
+void Form1::onLoad()
+{
+    FormWindow& screen = window();
+    screen.image("Image44").setVisible(false);
+    for (int number = firstShipTemplate; number < firstSunkTemplate + shipCount; ++number)
+        screen.image(numbered("Image", number)).setVisible(false);
+    for (int cell = 1; cell <= boardCells; ++cell)
+        caselle[cell] = &screen.image(numbered("Image", cell));
+    for (int cell = 1; cell <= boardCells; ++cell)
+        segni[cell] = &screen.shape(numbered("Shape", cell));
+    for (int cell = 1; cell <= boardCells; ++cell)
+        segni[cell]->setVisible(false);
+    for (int cell = 1; cell <= boardCells; ++cell)
+        caselle[cell]->setEnabled(false);
+    for (int cell = 1; cell <= boardCells; ++cell)
+        risposte[cell] = &screen.textBox(numbered("Text", cell));
+    for (int cell = 1; cell <= boardCells; ++cell)
+        risposte[cell]->setVisible(false);
+    wireControls();
+}
+
+void Form1::wireControls()
+{
+    FormWindow& screen = window();
+    connect(&screen.button("Command1"), &Button::clicked, this, &Form1::setUpRound);
+    connect(&screen.button("Command2"), &Button::clicked, this, &Form1::endRequested);
+    connect(&screen.image("Image46"), &Image::clicked, this, [this] {
+        cues::leavingBoard(channels());
+        emit backToTitleRequested();
+        unload();
+    });
+    connect(&screen.pictureBox("Picture37"), &PictureBox::clicked, this, [this] { claimTurn(1); });
+    connect(&screen.pictureBox("Picture38"), &PictureBox::clicked, this, [this] { claimTurn(2); });
+    for (int cell = 1; cell <= boardCells; ++cell) {
+        connect(caselle[cell], &Image::clicked, this, [this, cell] { shoot(cell); });
+        connect(caselle[cell], &Image::mouseUp, this, &Form1::closeAllCells);
+        risposte[cell]->onKeyPress = [this, cell](quint16& code) { keyPressed(cell, code); };
+        risposte[cell]->onKeyUp = [this, cell] { keyReleased(cell); };
+    }
+    for (const char* turnMusic : {"MMControl3", "MMControl4"})
+        cues::loopOnDone(screen.mediaControl(turnMusic));
+}
+
+void Form1::setUpRound()
+{
+    FormWindow& screen = window();
+    const Picture emptyCell = screen.image("Image44").picture();
+    for (int cell = 1; cell <= boardCells; ++cell)
+        caselle[cell]->setPicture(emptyCell);
+    // No cell can be fired at until player 1 claims the first turn of the round.
+    for (int cell = 1; cell <= boardCells; ++cell)
+        caselle[cell]->setEnabled(false);
+    for (int cell = 1; cell <= boardCells; ++cell)
+        segni[cell]->setVisible(false);
+    screen.button("Command1").setEnabled(false);
+    screen.pictureBox("Picture40").clear();
+    conteggio = 0;
+    screen.pictureBox("Picture37").clear();
+    screen.pictureBox("Picture38").clear();
+    screen.pictureBox("Picture37").setEnabled(true);
+    for (int cell = 1; cell <= boardCells; ++cell) {
+        risposte[cell]->setVisible(false);
+        risposte[cell]->setText(QString());
+        risposte[cell]->setEnabled(true);
+    }
+
+    drawDifferentNumbers(colonne.data(), layout::boardColumns);
+    for (int column = 1; column <= layout::boardColumns; ++column)
+        screen.label(numbered("Label", column)).setCaption(textForm(colonne[column]));
+    drawDifferentNumbers(righe.data(), layout::boardRows);
+    for (int row = 1; row <= layout::boardRows; ++row)
+        screen.label(numbered("Label", firstRowLabel + row - 1)).setCaption(textForm(righe[row]));
+
+    placeShips();
+    for (int ship = 1; ship <= shipCount; ++ship)
+        figureNavi[int(posizioni[ship])] = &screen.image(numbered("Image", firstShipTemplate + ship - 1));
+    for (int ship = 1; ship <= shipCount; ++ship)
+        figureRisolte[int(posizioni[ship])] = &screen.image(numbered("Image", firstSunkTemplate + ship - 1));
+
+    for (int cell = 1; cell <= boardCells; ++cell)
+        somme[cell] = righe[rowOfCell(cell)] + colonne[columnOfCell(cell)];
+    for (int cell = 1; cell <= boardCells; ++cell)
+        cifre[cell] = int(textForm(somme[cell]).size());
+}
+
+// Draws count numbers 0..10 into table[1..count], all different; a rejected attempt is
+// drawn again whole after a fresh re-seed.
+void Form1::drawDifferentNumbers(float* table, int count)
+{
+    for (;;) {
+        random_.reseed(secondsSinceMidnight());
+        for (int i = 1; i <= count; ++i)
+            table[i] = std::floor(random_.draw() * numberChoices);
+        bool accepted = true;
+        for (int i = 1; i <= count; ++i)
+            accepted = accepted && table[i] <= highestNumber;
+        for (int j = 1; j <= count; ++j)
+            for (int i = 1; i <= count; ++i)
+                accepted = accepted && (i == j || table[i] != table[j]);
+        if (accepted)
+            return;
+    }
+}
+
+void Form1::placeShips()
+{
+    for (;;) {
+        random_.reseed(secondsSinceMidnight());
+        for (int ship = 1; ship <= shipCount; ++ship)
+            posizioni[ship] = std::floor(random_.draw() * boardCells + 1);
+        bool accepted = true;
+        for (int j = 1; j <= shipCount; ++j)
+            for (int i = 1; i <= shipCount; ++i)
+                accepted = accepted && (i == j || posizioni[i] != posizioni[j]);
+        if (accepted)
+            return;
+    }
+}
+
+void Form1::claimTurn(int player)
+{
+    FormWindow& screen = window();
+    PictureBox& own = screen.pictureBox(player == 1 ? "Picture37" : "Picture38");
+    PictureBox& other = screen.pictureBox(player == 1 ? "Picture38" : "Picture37");
+    const bool roundOver = conteggio == shipsToFind;
+
+    cues::playerTurn(channels(), player);
+    giocatore = float(player);
+    if (roundOver) {
+        screen.pictureBox("Picture40").print(roundOverMessage);
+        own.setEnabled(false);
+        other.setEnabled(false);
+        screen.button("Command1").setEnabled(true);
+    }
+    if (player == 1 && !roundOver)
+        own.print(QStringLiteral("GIOCATORE 1"));
+    if (roundOver)
+        own.print(QString());
+    for (int cell = 1; cell <= boardCells; ++cell) {
+        if (risposte[cell]->text().isEmpty())
+            caselle[cell]->setEnabled(true);
+    }
+    other.clear();
+    if (player == 2)
+        own.print(QStringLiteral("GIOCATORE 2"));
+    if (!roundOver)
+        other.setEnabled(true);
+    own.setEnabled(false);
+}
+
+void Form1::shoot(int cell)
+{
+    casella = float(cell);
+    for (int ship = 1; ship <= shipCount; ++ship) {
+        if (posizioni[ship] != cell)
+            continue;
+        const Picture shipPicture = figureNavi[cell] ? figureNavi[cell]->picture() : Picture();
+        // A ship found again before its answer is typed is shown again but counted once.
+        const bool foundBefore = caselle[cell]->picture() == shipPicture;
+        caselle[cell]->setPicture(shipPicture);
+        if (!foundBefore)
+            conteggio = conteggio + 1;
+        risposte[cell]->setVisible(true);
+        risposte[cell]->setTabStop(true);
+        risposte[cell]->setFocus(Qt::TabFocusReason);
+    }
+}
+
+void Form1::closeAllCells()
+{
+    for (int cell = 1; cell <= boardCells; ++cell)
+        caselle[cell]->setEnabled(false);
+}
+
+void Form1::keyPressed(int box, quint16& characterCode)
+{
+    if (!isDigitOrBackspace(characterCode))
+        characterCode = 0;
+    if (risposte[box]->text().size() + 1 > cifre[box])
+        risposte[box]->clear();
+}
+
+void Form1::keyReleased(int box)
+{
+    if (risposte[box]->text().size() > cifre[box])
+        risposte[box]->clear();
+    // The answer is judged for the cell of the box that took the key.
+    const int cell = box;
+    for (int ship = 1; ship <= shipCount; ++ship) {
+        const QPointer<Image>& found = figureNavi[int(posizioni[ship])];
+        const auto showsShip = [&] { return found && caselle[cell]->picture() == found->picture(); };
+        const QString answer = risposte[cell]->text();
+        const QString expected = textForm(somme[cell]);
+        if (showsShip() && answer == expected)
+            answerRight(ship, cell);
+        if (showsShip() && risposte[cell]->text().size() == cifre[cell] && risposte[cell]->text() != expected)
+            answerWrong(cell);
+    }
+}
+
+void Form1::answerRight(int ship, int cell)
+{
+    const QPointer<Image>& sunk = figureRisolte[int(posizioni[ship])];
+    caselle[cell]->setPicture(sunk ? sunk->picture() : Picture());
+    cues::rightAnswer(channels());
+    if (giocatore == 1)
+        segni[cell]->setFillColor(colourFromNumber(player1Colour));
+    else if (giocatore == 2)
+        segni[cell]->setFillColor(colourFromNumber(player2Colour));
+    segni[cell]->setVisible(true);
+    risposte[cell]->setEnabled(false);
+    caselle[cell]->setEnabled(false);
+}
+
+void Form1::answerWrong(int cell)
+{
+    cues::wrongAnswer(channels());
+    risposte[cell]->setEnabled(false);
+    caselle[cell]->setEnabled(false);
+}
+
+} // namespace corsalba

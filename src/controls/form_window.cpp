@@ -1,0 +1,142 @@
+#include "controls/form_window.h"
+
+#include "controls/button.h"
+#include "controls/media_control.h"
+#include "controls/picture_box.h"
+#include "controls/surface.h"
+#include "controls/text_box.h"
+#include "controls/units.h"
+#include "controls/windowless.h"
+#include "layouts/pictures/catalogue.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace corsalba {
+
+FormWindow::FormWindow(const layout::Screen& screen)
+{
+    setObjectName(screen.name);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setWindowTitle(screen.caption);
+    setWindowIcon(catalogue::programIcon());
+    Qt::WindowFlags frame = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint;
+    if (screen.closable)
+        frame |= Qt::WindowCloseButtonHint;
+    setWindowFlags(frame);
+
+    const QSize client = clientSizeInPixels(screen);
+    setFixedSize(client);
+    surface_ = new Surface(*this, screen.backColor, catalogue::picture(screen.picture));
+    surface_->setGeometry(QRect(QPoint(0, 0), client));
+    for (const auto& definition : screen.controls)
+        build(definition);
+    orderFocus(screen);
+
+    if (const QScreen* display = QGuiApplication::primaryScreen())
+        move(display->availableGeometry().center() - rect().center());
+}
+
+FormWindow::~FormWindow() = default;
+
+template <typename T>
+T& FormWindow::find(const QString& name) const
+{
+    if (auto* found = qobject_cast<T*>(controls_.value(name)))
+        return *found;
+    throw std::out_of_range("no such control: " + name.toStdString());
+}
+
+Image& FormWindow::image(const QString& name) const { return find<Image>(name); }
+Label& FormWindow::label(const QString& name) const { return find<Label>(name); }
+Shape& FormWindow::shape(const QString& name) const { return find<Shape>(name); }
+TextBox& FormWindow::textBox(const QString& name) const { return find<TextBox>(name); }
+Button& FormWindow::button(const QString& name) const { return find<Button>(name); }
+PictureBox& FormWindow::pictureBox(const QString& name) const { return find<PictureBox>(name); }
+MediaControl& FormWindow::mediaControl(const QString& name) const { return find<MediaControl>(name); }
+
+void FormWindow::build(const layout::Control& definition)
+{
+    QObject* made = nullptr;
+    switch (definition.kind) {
+    case layout::Kind::Image:
+        made = new Image(*surface_, definition);
+        break;
+    case layout::Kind::Label:
+        made = new Label(*surface_, definition);
+        break;
+    case layout::Kind::Shape:
+        made = new Shape(*surface_, definition);
+        break;
+    case layout::Kind::TextBox:
+        made = new TextBox(*this, definition);
+        break;
+    case layout::Kind::Button:
+        made = new Button(*this, definition);
+        break;
+    case layout::Kind::PictureBox:
+        made = new PictureBox(*this, definition);
+        break;
+    case layout::Kind::MediaControl: {
+        auto* channel = new MediaControl(definition.name, definition.fileName, this);
+        channel->setObjectName(definition.name);
+        made = channel;
+        break;
+    }
+    }
+    if (auto* windowless = qobject_cast<WindowlessControl*>(made))
+        surface_->add(*windowless);
+    if (controls_.contains(definition.name))
+        throw std::logic_error("control named twice: " + definition.name.toStdString());
+    controls_.insert(definition.name, made);
+}
+
+void FormWindow::orderFocus(const layout::Screen& screen)
+{
+    std::vector<const layout::Control*> ordered;
+    for (const auto& definition : screen.controls) {
+        if (definition.tabIndex >= 0 && qobject_cast<QWidget*>(controls_.value(definition.name)))
+            ordered.push_back(&definition);
+    }
+    std::sort(ordered.begin(), ordered.end(),
+              [](const auto* a, const auto* b) { return a->tabIndex < b->tabIndex; });
+    for (const auto* definition : ordered)
+        focusOrder_.push_back(static_cast<QWidget*>(controls_.value(definition->name)));
+    for (std::size_t i = 1; i < focusOrder_.size(); ++i)
+        QWidget::setTabOrder(focusOrder_[i - 1], focusOrder_[i]);
+}
+
+void FormWindow::focusFirstControl()
+{
+    for (QWidget* widget : focusOrder_) {
+        if (widget->focusPolicy() == Qt::StrongFocus && widget->isEnabled() && !widget->isHidden()) {
+            widget->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+}
+
+void FormWindow::closeChannels()
+{
+    for (auto it = controls_.begin(); it != controls_.end();) {
+        if (auto* channel = qobject_cast<MediaControl*>(it.value())) {
+            delete channel;
+            it = controls_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void FormWindow::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+    if (onCloseRequested)
+        onCloseRequested();
+}
+
+} // namespace corsalba

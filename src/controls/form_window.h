@@ -1,0 +1,62 @@
+#pragma once
+
+#include "layouts/vocabulary.h"
+
+#include <QHash>
+#include <QWidget>
+
+#include <functional>
+
+namespace corsalba {
+
+class Surface;
+class Image;
+class Label;
+class Shape;
+class TextBox;
+class Button;
+class PictureBox;
+class MediaControl;
+
+// A screen's window with its controls, built from the screen's layout.
+class FormWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit FormWindow(const layout::Screen& screen);
+    ~FormWindow() override;
+
+    Surface& surface() const { return *surface_; }
+
+    // The control of this name and kind; a wrong name is a programming error and throws.
+    Image& image(const QString& name) const;
+    Label& label(const QString& name) const;
+    Shape& shape(const QString& name) const;
+    TextBox& textBox(const QString& name) const;
+    Button& button(const QString& name) const;
+    PictureBox& pictureBox(const QString& name) const;
+    MediaControl& mediaControl(const QString& name) const;
+    QObject* control(const QString& name) const { return controls_.value(name); }
+
+    // Gives the focus to the first control in the focus order that can take it.
+    void focusFirstControl();
+    // Closes every sound channel of the window at once.
+    void closeChannels();
+
+    // Asked when the user closes the window through its frame; the window stays open.
+    std::function<void()> onCloseRequested;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    template <typename T>
+    T& find(const QString& name) const;
+    void build(const layout::Control& definition);
+    void orderFocus(const layout::Screen& screen);
+
+    Surface* surface_;
+    QHash<QString, QObject*> controls_;
+    std::vector<QWidget*> focusOrder_;
+};
+
+} // namespace corsalba

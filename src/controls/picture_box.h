@@ -1,0 +1,46 @@
+#pragma once
+
+#include "layouts/vocabulary.h"
+
+#include <QFont>
+#include <QWidget>
+
+#include <vector>
+
+namespace corsalba {
+
+// A coloured rectangle that the program clears and prints text into, line by line.
+class PictureBox : public QWidget {
+    Q_OBJECT
+public:
+    PictureBox(QWidget& window, const layout::Control& definition);
+
+    // Draws the text at the print position, then moves that position to the next line;
+    // printing "" only moves it down.
+    void print(const QString& text);
+    // Erases everything printed and puts the print position back at the top left corner.
+    void clear();
+    // What is printed, line by line (empty lines included).
+    QStringList printedLines() const;
+
+signals:
+    void clicked();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    struct PrintedLine {
+        QString text;
+        int top;
+    };
+    QColor backColor_;
+    QColor foreColor_;
+    std::vector<PrintedLine> lines_;
+    int printTop_ = 0;
+    bool pressed_ = false;
+};
+
+} // namespace corsalba

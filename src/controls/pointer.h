@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QCursor>
+#include <QString>
+
+namespace corsalba {
+
+// The mouse pointer made from a catalogue pointer picture, with its hot spot;
+// the normal arrow for an empty name. Made once per name and shared.
+QCursor pointerFor(const QString& catalogueName);
+
+} // namespace corsalba

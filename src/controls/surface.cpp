@@ -1,0 +1,98 @@
+#include "controls/surface.h"
+
+#include "controls/windowless.h"
+
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolTip>
+
+namespace corsalba {
+
+Surface::Surface(QWidget& window, QColor backColor, Picture background)
+    : QWidget(&window), backColor_(backColor), background_(std::move(background))
+{
+    setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void Surface::add(WindowlessControl& control)
+{
+    controls_.push_back(&control);
+}
+
+WindowlessControl* Surface::controlAt(QPoint point) const
+{
+    for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) {
+        if ((*it)->takesMouseAt(point))
+            return *it;
+    }
+    return nullptr;
+}
+
+void Surface::refreshPointer()
+{
+    const QPoint at = mapFromGlobal(QCursor::pos());
+    const WindowlessControl* control = rect().contains(at) ? controlAt(at) : nullptr;
+    setCursor(control ? control->cursor() : QCursor(Qt::ArrowCursor));
+}
+
+void Surface::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    painter.setClipRegion(event->region());
+    painter.fillRect(rect(), backColor_);
+    if (!background_.isEmpty())
+        painter.drawPixmap(0, 0, background_.pixmap(devicePixelRatioF()));
+    for (const WindowlessControl* control : controls_) {
+        if (control->isVisible() && event->region().intersects(control->geometry()))
+            control->paint(painter);
+    }
+}
+
+void Surface::mousePressEvent(QMouseEvent* event)
+{
+    pressed_ = controlAt(event->position().toPoint());
+}
+
+void Surface::mouseReleaseEvent(QMouseEvent* event)
+{
+    // Mouse-up goes to the control that took the press, then a left or right click
+    // released over it raises its click (even if the mouse-up handler disabled it).
+    QPointer<WindowlessControl> target = pressed_;
+    pressed_ = nullptr;
+    if (!target)
+        return;
+    emit target->mouseUp(event->button());
+    const bool clickButton = event->button() == Qt::LeftButton || event->button() == Qt::RightButton;
+    if (target && clickButton && target->geometry().contains(event->position().toPoint()))
+        emit target->clicked();
+    if (target)
+        refreshPointer();
+}
+
+void Surface::mouseMoveEvent(QMouseEvent* event)
+{
+    WindowlessControl* control = controlAt(event->position().toPoint());
+    setCursor(control ? control->cursor() : QCursor(Qt::ArrowCursor));
+    if (control)
+        emit control->mouseMoved();
+    else
+        emit backgroundMouseMoved();
+}
+
+bool Surface::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const WindowlessControl* control = controlAt(help->pos());
+        if (control && !control->toolTip().isEmpty())
+            QToolTip::showText(help->globalPos(), control->toolTip(), this, control->geometry());
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+} // namespace corsalba

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "controls/picture.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <vector>
+
+namespace corsalba {
+
+class WindowlessControl;
+
+// The window's own client area: paints the background picture and the windowless
+// controls in stacking order, and gives them the mouse as the game sees it.
+class Surface : public QWidget {
+    Q_OBJECT
+public:
+    Surface(QWidget& window, QColor backColor, Picture background);
+
+    // Stacking order: each added control lies over those added before it.
+    void add(WindowlessControl& control);
+    // The topmost control that takes the mouse at this point, if any.
+    WindowlessControl* controlAt(QPoint point) const;
+    // Called when a control's state changes under a resting pointer.
+    void refreshPointer();
+
+signals:
+    // The mouse moved over the surface where no control takes it.
+    void backgroundMouseMoved();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    QColor backColor_;
+    Picture background_;
+    std::vector<WindowlessControl*> controls_;
+    QPointer<WindowlessControl> pressed_;
+};
+
+} // namespace corsalba

@@ -1,0 +1,174 @@
+#include "controls/windowless.h"
+
+#include "controls/pointer.h"
+#include "controls/surface.h"
+#include "controls/units.h"
+#include "layouts/pictures/catalogue.h"
+
+#include <QPainter>
+
+#include <algorithm>
+
+namespace corsalba {
+namespace {
+
+const QColor frameColour(0x10, 0x20, 0x30);
+constexpr qreal markerOutlineWidth = 1.5;
+
+Qt::Alignment toQtAlignment(layout::Alignment alignment)
+{
+    switch (alignment) {
+    case layout::Alignment::Right:
+        return Qt::AlignRight;
+    case layout::Alignment::Center:
+        return Qt::AlignHCenter;
+    case layout::Alignment::Left:
+        break;
+    }
+    return Qt::AlignLeft;
+}
+
+void drawFrame(QPainter& painter, const QRect& box)
+{
+    painter.setPen(QPen(frameColour, 0));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(box.adjusted(0, 0, -1, -1));
+}
+
+} // namespace
+
+WindowlessControl::WindowlessControl(Surface& surface, const layout::Control& definition)
+    : QObject(&surface), surface_(surface), geometry_(toPixels(definition.box)), toolTip_(definition.toolTip),
+      cursor_(pointerFor(definition.mouseIcon)), visible_(definition.visible), enabled_(definition.enabled)
+{
+    setObjectName(definition.name);
+}
+
+void WindowlessControl::setVisible(bool visible)
+{
+    if (visible_ == visible)
+        return;
+    visible_ = visible;
+    repaint();
+}
+
+void WindowlessControl::setEnabled(bool enabled)
+{
+    enabled_ = enabled;
+    surface_.refreshPointer();
+}
+
+bool WindowlessControl::takesMouseAt(QPoint point) const
+{
+    return visible_ && enabled_ && geometry_.contains(point);
+}
+
+void WindowlessControl::repaint()
+{
+    surface_.update(geometry_);
+}
+
+Image::Image(Surface& surface, const layout::Control& definition)
+    : WindowlessControl(surface, definition), picture_(catalogue::picture(definition.picture)),
+      stretch_(definition.stretch), framed_(definition.borderStyle == layout::BorderStyle::Single)
+{
+}
+
+void Image::setPicture(const Picture& picture)
+{
+    if (picture_ == picture)
+        return;
+    picture_ = picture;
+    repaint();
+}
+
+void Image::paint(QPainter& painter) const
+{
+    const QRect& box = geometry();
+    if (!picture_.isEmpty()) {
+        const qreal ratio = painter.device()->devicePixelRatioF();
+        if (stretch_) {
+            // Render from the source at the size it is shown, so enlarged pictures stay sharp.
+            const QSize own = picture_.size();
+            const qreal scale = std::max(qreal(box.width()) / own.width(), qreal(box.height()) / own.height());
+            painter.drawPixmap(box, picture_.pixmap(ratio * std::max(scale, qreal(1))));
+        } else {
+            painter.drawPixmap(box.topLeft(), picture_.pixmap(ratio));
+        }
+    }
+    if (framed_)
+        drawFrame(painter, box);
+}
+
+Label::Label(Surface& surface, const layout::Control& definition)
+    : WindowlessControl(surface, definition), caption_(definition.caption), foreColor_(definition.foreColor),
+      backColor_(definition.backColor), font_(toQFont(definition.font)), alignment_(definition.alignment),
+      backStyle_(definition.backStyle), borderStyle_(definition.borderStyle)
+{
+}
+
+void Label::setCaption(const QString& caption)
+{
+    if (caption_ == caption)
+        return;
+    caption_ = caption;
+    repaint();
+}
+
+void Label::setBorderStyle(layout::BorderStyle style)
+{
+    if (borderStyle_ == style)
+        return;
+    borderStyle_ = style;
+    repaint();
+}
+
+void Label::paint(QPainter& painter) const
+{
+    const QRect& box = geometry();
+    if (backStyle_ == layout::BackStyle::Opaque)
+        painter.fillRect(box, backColor_);
+    painter.save();
+    painter.setClipRect(box);
+    painter.setFont(font_);
+    painter.setPen(foreColor_);
+    painter.drawText(box, int(toQtAlignment(alignment_) | Qt::AlignTop | Qt::TextWordWrap), caption_);
+    painter.restore();
+    if (borderStyle_ == layout::BorderStyle::Single)
+        drawFrame(painter, box);
+}
+
+Shape::Shape(Surface& surface, const layout::Control& definition)
+    : WindowlessControl(surface, definition), fillColor_(definition.fillColor)
+{
+}
+
+void Shape::setFillColor(QColor colour)
+{
+    if (fillColor_ == colour)
+        return;
+    fillColor_ = colour;
+    repaint();
+}
+
+void Shape::paint(QPainter& painter) const
+{
+    // A round badge: the player's colour with a white ring and a dark outline, visible on any sea.
+    const QRectF box = QRectF(geometry()).adjusted(1.5, 1.5, -1.5, -1.5);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::white, 2 * markerOutlineWidth));
+    painter.setBrush(fillColor_);
+    painter.drawEllipse(box);
+    painter.setPen(QPen(frameColour, markerOutlineWidth));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(box.adjusted(-1, -1, 1, 1));
+    painter.restore();
+}
+
+QColor colourFromNumber(quint32 bgr)
+{
+    return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
+}
+
+} // namespace corsalba

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "controls/picture.h"
+#include "layouts/vocabulary.h"
+
+#include <QColor>
+#include <QCursor>
+#include <QFont>
+#include <QObject>
+#include <QRect>
+
+class QPainter;
+
+namespace corsalba {
+
+class Surface;
+
+// A control painted by its window's surface rather than being a widget of its own.
+class WindowlessControl : public QObject {
+    Q_OBJECT
+public:
+    WindowlessControl(Surface& surface, const layout::Control& definition);
+
+    const QRect& geometry() const { return geometry_; }
+    const QString& toolTip() const { return toolTip_; }
+    const QCursor& cursor() const { return cursor_; }
+
+    bool isVisible() const { return visible_; }
+    void setVisible(bool visible);
+    bool isEnabled() const { return enabled_; }
+    void setEnabled(bool enabled);
+    // Whether the mouse can reach it here: visible, enabled and a kind that takes the mouse.
+    virtual bool takesMouseAt(QPoint point) const;
+
+    virtual void paint(QPainter& painter) const = 0;
+
+signals:
+    void clicked();
+    void mouseUp(Qt::MouseButton button);
+    void mouseMoved();
+
+protected:
+    void repaint();
+
+private:
+    Surface& surface_;
+    QRect geometry_;
+    QString toolTip_;
+    QCursor cursor_;
+    bool visible_;
+    bool enabled_;
+};
+
+class Image : public WindowlessControl {
+    Q_OBJECT
+public:
+    Image(Surface& surface, const layout::Control& definition);
+
+    const Picture& picture() const { return picture_; }
+    void setPicture(const Picture& picture);
+    void paint(QPainter& painter) const override;
+
+private:
+    Picture picture_;
+    bool stretch_;
+    bool framed_;
+};
+
+class Label : public WindowlessControl {
+    Q_OBJECT
+public:
+    Label(Surface& surface, const layout::Control& definition);
+
+    const QString& caption() const { return caption_; }
+    void setCaption(const QString& caption);
+    layout::BorderStyle borderStyle() const { return borderStyle_; }
+    void setBorderStyle(layout::BorderStyle style);
+    void paint(QPainter& painter) const override;
+
+private:
+    QString caption_;
+    QColor foreColor_;
+    QColor backColor_;
+    QFont font_;
+    layout::Alignment alignment_;
+    layout::BackStyle backStyle_;
+    layout::BorderStyle borderStyle_;
+};
+
+// A filled figure; it never takes the mouse.
+class Shape : public WindowlessControl {
+    Q_OBJECT
+public:
+    Shape(Surface& surface, const layout::Control& definition);
+
+    QColor fillColor() const { return fillColor_; }
+    void setFillColor(QColor colour);
+    bool takesMouseAt(QPoint) const override { return false; }
+    void paint(QPainter& painter) const override;
+
+private:
+    QColor fillColor_;
+};
+
+// Colours set by the game as numbers hold red in the low byte (0x00BBGGRR).
+QColor colourFromNumber(quint32 bgr);
+
+} // namespace corsalba

@@ -1,0 +1,61 @@
+#include "board_fixture.h"
+
+#include "controls/form_window.h"
+#include "controls/picture_box.h"
+#include "screen_driver.h"
+
+#include <QTest>
+
+namespace corsalba::testing {
+
+namespace {
+constexpr int numberChoices = 12;
+constexpr int cellChoices = 24;
+} // namespace
+
+BoardFixture::BoardFixture() : board_(std::make_unique<Form1>(random_))
+{
+    board_->show();
+    if (!QTest::qWaitForWindowActive(&board_->window()))
+        qFatal("the board window did not become active");
+}
+
+BoardFixture::~BoardFixture() = default;
+
+FormWindow& BoardFixture::window()
+{
+    return board_->window();
+}
+
+void BoardFixture::startRound(const QList<int>& columns, const QList<int>& rows, const QList<int>& shipCells)
+{
+    random_.scriptValues(columns, numberChoices);
+    random_.scriptValues(rows, numberChoices);
+    QList<int> shipDraws;
+    for (int cell : shipCells)
+        shipDraws << cell - 1;
+    random_.scriptValues(shipDraws, cellChoices);
+    click(window(), QStringLiteral("Command1"));
+}
+
+void BoardFixture::claim(int player)
+{
+    click(window(), player == 1 ? QStringLiteral("Picture37") : QStringLiteral("Picture38"));
+}
+
+void BoardFixture::fire(int cell, Qt::MouseButton button)
+{
+    click(window(), QStringLiteral("Image") + QString::number(cell), button);
+}
+
+void BoardFixture::answer(const QString& digits)
+{
+    typeText(digits);
+}
+
+QString BoardFixture::boxText(const QString& pictureBox)
+{
+    return window().pictureBox(pictureBox).printedLines().join(QLatin1Char('|'));
+}
+
+} // namespace corsalba::testing

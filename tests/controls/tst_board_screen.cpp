@@ -1,0 +1,167 @@
+// The board screen as laid out and as its load leaves it, seen through real events and pixels.
+#include "board/form1.h"
+#include "controls/form_window.h"
+#include "controls/surface.h"
+#include "controls/windowless.h"
+#include "layouts/pictures/catalogue.h"
+#include "screen_driver.h"
+#include "scripted_random.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+
+using namespace corsalba;
+using namespace corsalba::testing;
+
+namespace {
+
+constexpr int cellPixels = 104;
+constexpr int spritePixels = 100;
+
+QString named(const char* kind, int number) { return QString::fromLatin1(kind) + QString::number(number); }
+
+bool isDark(QRgb pixel) { return qGray(pixel) < 80; }
+
+} // namespace
+
+class BoardScreenTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        board_ = std::make_unique<Form1>(random_);
+        board_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(&board_->window()));
+    }
+    void cleanup() { board_.reset(); }
+
+    void clientAreaIsTheLayoutsSize()
+    {
+        QCOMPARE(board_->window().size(), QSize(792, 566));
+        QVERIFY(save(snapshot(board_->window()), QStringLiteral("board.png")));
+        QCOMPARE(board_->window().windowTitle(), QStringLiteral("Squadra Corsalba    CORSALBA  Addizioni con somma entro 20"));
+    }
+
+    void afterLoadNothingOfTheGameIsVisible()
+    {
+        FormWindow& window = board_->window();
+        for (int cell = 1; cell <= 24; ++cell) {
+            QVERIFY(!window.textBox(named("Text", cell)).isVisible());
+            QVERIFY(!window.shape(named("Shape", cell)).isVisible());
+        }
+        for (int number = 25; number <= 36; ++number)
+            QVERIFY(!window.image(named("Image", number)).isVisible());
+        QVERIFY(!window.image("Image44").isVisible());
+    }
+
+    void afterLoadNoCellReactsToAClick()
+    {
+        FormWindow& window = board_->window();
+        int reactions = 0;
+        for (int cell = 1; cell <= 24; ++cell) {
+            connect(&window.image(named("Image", cell)), &WindowlessControl::clicked, this, [&] { ++reactions; });
+            connect(&window.image(named("Image", cell)), &WindowlessControl::mouseUp, this, [&] { ++reactions; });
+        }
+        for (int cell = 1; cell <= 24; ++cell)
+            click(window, named("Image", cell));
+        QCOMPARE(reactions, 0);
+        QCOMPARE(board_->conteggio, 0.0f);
+    }
+
+    void cellsLieOnTheGridEachFramed_data()
+    {
+        QTest::addColumn<int>("cell");
+        QTest::addColumn<QPoint>("topLeft");
+        QTest::newRow("cell 1, top left") << 1 << QPoint(120, 80);
+        QTest::newRow("cell 6, top right") << 6 << QPoint(640, 80);
+        QTest::newRow("cell 7, second row") << 7 << QPoint(120, 184);
+        QTest::newRow("cell 18, end of third row") << 18 << QPoint(640, 288);
+        QTest::newRow("cell 24, bottom right") << 24 << QPoint(640, 392);
+    }
+    void cellsLieOnTheGridEachFramed()
+    {
+        QFETCH(int, cell);
+        QFETCH(QPoint, topLeft);
+        FormWindow& window = board_->window();
+        QCOMPARE(window.image(named("Image", cell)).geometry(), QRect(topLeft, QSize(cellPixels, cellPixels)));
+
+        // The frame is a thin dark line along the box; inside it the sea shows.
+        const QImage seen = snapshot(window);
+        const QPoint edgeMiddle = topLeft + QPoint(cellPixels / 2, 0);
+        QVERIFY(isDark(seen.pixel(edgeMiddle)));
+        QVERIFY(isDark(seen.pixel(topLeft + QPoint(0, cellPixels / 2))));
+        QVERIFY(isDark(seen.pixel(topLeft + QPoint(cellPixels - 1, cellPixels / 2))));
+        QVERIFY(!isDark(seen.pixel(topLeft + QPoint(cellPixels / 2, cellPixels / 2))));
+    }
+
+    void windowedControlIsDrawnOverAWindowlessOne()
+    {
+        // "navi" overlaps the decoration Image42 (a ship), which lies on the surface below it.
+        FormWindow& window = board_->window();
+        const QRect button = window.button("Command1").geometry();
+        const QRect ship = window.image("Image42").geometry();
+        const QRect overlap = button.intersected(ship);
+        QVERIFY(!overlap.isEmpty());
+        const QImage seen = snapshot(window);
+        const QColor face = seen.pixelColor(overlap.center());
+        QCOMPARE(face, QColor(0x00, 0xC0, 0xC0));
+    }
+
+    void spriteSitsInTheCellsCornerAndShowsTheSeaThrough()
+    {
+        FormWindow& window = board_->window();
+        Image& cell = window.image("Image14");
+        const QRect box = cell.geometry();
+        const QImage before = snapshot(window);
+        cell.setPicture(catalogue::picture("nave2"));
+        const QImage after = snapshot(window);
+
+        // The sprite's transparent top-left corner leaves the sea as it was.
+        const QPoint corner = box.topLeft() + QPoint(3, 3);
+        QCOMPARE(after.pixel(corner), before.pixel(corner));
+        // The strip between the 100-pixel sprite and the 104-pixel cell is untouched.
+        for (int y = box.top() + 2; y < box.top() + cellPixels - 2; y += 7) {
+            const QPoint strip(box.left() + spritePixels + 1, y);
+            QCOMPARE(after.pixel(strip), before.pixel(strip));
+        }
+        // The ship itself is drawn inside the top-left 100 by 100 pixels.
+        int changed = 0;
+        for (int y = box.top(); y < box.top() + spritePixels; ++y)
+            for (int x = box.left(); x < box.left() + spritePixels; ++x)
+                changed += after.pixel(x, y) != before.pixel(x, y);
+        QVERIFY2(changed > 500, qPrintable(QString::number(changed)));
+    }
+
+    void tabFromNaviLandsOnTheMessageStrip()
+    {
+        FormWindow& window = board_->window();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QCOMPARE(QApplication::focusWidget(), &window.button("Command1"));
+        typeKey(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("Picture40"));
+    }
+
+    void aGivenPictureComparesEqualToItsSourceOnly()
+    {
+        FormWindow& window = board_->window();
+        Image& cell = window.image("Image3");
+        cell.setPicture(window.image("Image27").picture());
+        QVERIFY(cell.picture() == window.image("Image27").picture());
+        for (int number = 25; number <= 36; ++number) {
+            if (number != 27)
+                QVERIFY(cell.picture() != window.image(named("Image", number)).picture());
+        }
+        QVERIFY(cell.picture() != window.image("Image44").picture());
+        cell.setPicture(window.image("Image44").picture());
+        QVERIFY(cell.picture().isEmpty());
+    }
+
+private:
+    ScriptedRandom random_;
+    std::unique_ptr<Form1> board_;
+};
+
+QTEST_MAIN(BoardScreenTest)
+#include "tst_board_screen.moc"
