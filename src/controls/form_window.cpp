@@ -135,7 +135,8 @@ void FormWindow::closeChannels()
 void FormWindow::closeEvent(QCloseEvent* event)
 {
     event->ignore();
-    if (onCloseRequested)
+    // A disabled window takes no input, its frame included.
+    if (isEnabled() && onCloseRequested)
         onCloseRequested();
 }
 

@@ -1,26 +1,41 @@
 #include "screens/program.h"
 
 #include "board/form1.h"
+#include "screens/credits_screen.h"
+#include "screens/instructions_screen.h"
+#include "screens/title_screen.h"
 
 namespace corsalba {
 
 Program::Program(RandomSource& random, std::function<void()> endProgram)
-    : endProgram_(std::move(endProgram)), board_(std::make_unique<Form1>(random))
+    : endProgram_(std::move(endProgram)), board_(std::make_unique<Form1>(random)),
+      title_(std::make_unique<Form2>(*this)), instructions_(std::make_unique<Form3>(*this)),
+      credits_(std::make_unique<Form4>(*this))
 {
     connect(board_.get(), &Form1::endRequested, this, &Program::end);
-    connect(board_.get(), &Form::unloaded, this, &Program::endWhenNothingIsLoaded);
+    connect(board_.get(), &Form1::backToTitleRequested, this, [this] { title_->show(); });
+    for (Form* form : forms())
+        connect(form, &Form::unloaded, this, &Program::endWhenNothingIsLoaded);
 }
 
 Program::~Program() = default;
 
+std::vector<Form*> Program::forms() const
+{
+    return {board_.get(), title_.get(), instructions_.get(), credits_.get()};
+}
+
 void Program::start()
 {
-    board_->show();
+    title_->show();
 }
 
 void Program::end()
 {
-    for (Form* form : {static_cast<Form*>(board_.get())}) {
+    if (ended_)
+        return;
+    ended_ = true;
+    for (Form* form : forms()) {
         if (FormWindow* window = form->windowIfLoaded()) {
             window->closeChannels();
             window->hide();
@@ -31,8 +46,11 @@ void Program::end()
 
 void Program::endWhenNothingIsLoaded()
 {
-    if (!board_->isLoaded())
-        end();
+    for (const Form* form : forms()) {
+        if (form->isLoaded())
+            return;
+    }
+    end();
 }
 
 } // namespace corsalba

@@ -9,28 +9,40 @@ namespace corsalba {
 
 class Form;
 class Form1;
+class Form2;
+class Form3;
+class Form4;
 class RandomSource;
 
-// The whole program: its screens, one instance each for the whole run, and its ways out.
+// The whole program: its four screens, one instance each for the whole run, and its ways out.
 class Program : public QObject {
     Q_OBJECT
 public:
-    // endProgram stops the process (the event loop) once every window and sound is gone.
+    // endProgram stops the process (the event loop); it runs once every window and sound is gone.
     Program(RandomSource& random, std::function<void()> endProgram);
     ~Program() override;
 
     Form1& board() { return *board_; }
+    Form2& title() { return *title_; }
+    Form3& instructions() { return *instructions_; }
+    Form4& credits() { return *credits_; }
 
-    // Shows the first screen.
+    // Shows the title screen.
     void start();
     // Stops the program at once: every window disappears and every sound stops.
     void end();
+    bool hasEnded() const { return ended_; }
 
 private:
+    std::vector<Form*> forms() const;
     void endWhenNothingIsLoaded();
 
     std::function<void()> endProgram_;
     std::unique_ptr<Form1> board_;
+    std::unique_ptr<Form2> title_;
+    std::unique_ptr<Form3> instructions_;
+    std::unique_ptr<Form4> credits_;
+    bool ended_ = false;
 };
 
 } // namespace corsalba

@@ -125,16 +125,6 @@ private slots:
         QCOMPARE(fixture.board().conteggio, 0.0f);
         QCOMPARE(captions(window, 1, 6), QStringList({"1", "2", "3", "4", "5", "6"}));
     }
-
-    void noCellCanBeFiredAtBeforeTheFirstClaim()
-    {
-        BoardFixture fixture;
-        fixture.startRound(knownColumns, knownRows, knownShips);
-        for (int cell : knownShips)
-            fixture.fire(cell);
-        QCOMPARE(fixture.board().conteggio, 0.0f);
-        QVERIFY(fixture.window().image("Image1").picture().isEmpty());
-    }
 };
 
 QTEST_MAIN(RoundSetupTest)

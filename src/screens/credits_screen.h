@@ -1,0 +1,26 @@
+#pragma once
+
+#include "controls/form.h"
+
+namespace corsalba {
+
+class Program;
+
+// Form4: the credits window, shown over the disabled title screen.
+class Form4 : public Form {
+    Q_OBJECT
+public:
+    explicit Form4(Program& program);
+
+protected:
+    void onLoad() override;
+    // Every way of closing the window does what OK does, so the title screen always comes back.
+    void onCloseRequested() override { backToTitle(); }
+
+private:
+    void backToTitle();
+
+    Program& program_;
+};
+
+} // namespace corsalba

@@ -1,0 +1,185 @@
+// Typing and judging answers in the boxes of found ships.
+#include "board_fixture.h"
+#include "controls/form_window.h"
+#include "controls/text_box.h"
+#include "controls/windowless.h"
+#include "layouts/pictures/catalogue.h"
+#include "screen_driver.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QTest>
+
+using namespace corsalba;
+using namespace corsalba::testing;
+
+namespace {
+
+QString named(const char* kind, int number) { return QString::fromLatin1(kind) + QString::number(number); }
+
+enum class Verdict { None, Right, Wrong };
+
+const QStringList rightCue{"Form1.MMControl3 Stop", "Form1.MMControl3 Close", "Form1.MMControl4 Stop",
+                           "Form1.MMControl4 Close", "Form1.MMControl1 Stop", "Form1.MMControl1 Close",
+                           "Form1.MMControl2 Open",  "Form1.MMControl2 Play"};
+const QStringList wrongCue{"Form1.MMControl3 Stop", "Form1.MMControl3 Close", "Form1.MMControl4 Stop",
+                           "Form1.MMControl4 Close", "Form1.MMControl2 Stop", "Form1.MMControl2 Close",
+                           "Form1.MMControl1 Open",  "Form1.MMControl1 Play"};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Verdict)
+
+class AnswersTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        fixture_ = std::make_unique<BoardFixture>();
+        fixture_->startRound(knownColumns, knownRows, knownShips);
+    }
+    void cleanup() { fixture_.reset(); }
+
+    void typedAnswersAreJudged_data()
+    {
+        QTest::addColumn<int>("cell");
+        QTest::addColumn<QList<Qt::Key>>("keys");
+        QTest::addColumn<QString>("boxAfter");
+        QTest::addColumn<Verdict>("verdict");
+        using K = QList<Qt::Key>;
+        QTest::newRow("sum 7: 7 is right at once") << 5 << K{Qt::Key_7} << "7" << Verdict::Right;
+        QTest::newRow("sum 7: 3 is wrong at once") << 5 << K{Qt::Key_3} << "3" << Verdict::Wrong;
+        QTest::newRow("sum 0: 0 is right") << 1 << K{Qt::Key_0} << "0" << Verdict::Right;
+        QTest::newRow("sum 13: 1 waits") << 18 << K{Qt::Key_1} << "1" << Verdict::None;
+        QTest::newRow("sum 13: 1 3 is right") << 18 << K{Qt::Key_1, Qt::Key_3} << "13" << Verdict::Right;
+        QTest::newRow("sum 13: 1 4 is wrong") << 18 << K{Qt::Key_1, Qt::Key_4} << "14" << Verdict::Wrong;
+        QTest::newRow("sum 13: backspace empties, nothing judged")
+            << 18 << K{Qt::Key_1, Qt::Key_Backspace} << "" << Verdict::None;
+        QTest::newRow("sum 13: keys that are no digits type nothing")
+            << 18
+            << K{Qt::Key_1, Qt::Key_Slash, Qt::Key_Colon, Qt::Key_A, Qt::Key_Space, Qt::Key_Minus, Qt::Key_Return,
+                 Qt::Key_Left, Qt::Key_Shift}
+            << "1" << Verdict::None;
+        QTest::newRow("sum 13: after stray keys 3 is still right")
+            << 18 << K{Qt::Key_1, Qt::Key_A, Qt::Key_Space, Qt::Key_3} << "13" << Verdict::Right;
+    }
+    void typedAnswersAreJudged()
+    {
+        QFETCH(int, cell);
+        QFETCH(QList<Qt::Key>, keys);
+        QFETCH(QString, boxAfter);
+        QFETCH(Verdict, verdict);
+        fixture_->claim(1);
+        fixture_->fire(cell);
+        fixture_->recorder().clear();
+        for (Qt::Key key : keys)
+            QTest::keyClick(&fixture_->window().textBox(named("Text", cell)), key);
+        checkVerdict(cell, boxAfter, verdict);
+    }
+
+    void theMarkerTakesTheColourOfThePlayer_data()
+    {
+        QTest::addColumn<int>("player");
+        QTest::addColumn<QColor>("colour");
+        QTest::newRow("player 1: red") << 1 << QColor(255, 0, 0);
+        QTest::newRow("player 2: blue") << 2 << QColor(0, 0, 255);
+    }
+    void theMarkerTakesTheColourOfThePlayer()
+    {
+        QFETCH(int, player);
+        QFETCH(QColor, colour);
+        fixture_->claim(1);
+        if (player == 2)
+            fixture_->claim(2);
+        fixture_->fire(5);
+        fixture_->answer("7");
+        FormWindow& window = fixture_->window();
+        QCOMPARE(window.image("Image5").picture(), catalogue::picture("relitto3"));
+        QCOMPARE(window.shape("Shape5").fillColor(), colour);
+        const QImage seen = snapshot(window);
+        QCOMPARE(seen.pixelColor(window.shape("Shape5").geometry().center()), colour);
+    }
+
+    void aKeyPressedWhileAnotherIsHeldStartsAgain()
+    {
+        // Sum 7: 2 pressed while 1 is still down finds the box full and empties it first.
+        fixture_->claim(1);
+        fixture_->fire(5);
+        TextBox& box = fixture_->window().textBox("Text5");
+        QTest::keyPress(&box, Qt::Key_1);
+        QTest::keyPress(&box, Qt::Key_2);
+        fixture_->recorder().clear();
+        QTest::keyRelease(&box, Qt::Key_1);
+        checkVerdict(5, "2", Verdict::Wrong);
+    }
+
+    void pastedTextIsJudgedOnTheRelease_data()
+    {
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("boxAfter");
+        QTest::addColumn<Verdict>("verdict");
+        QTest::newRow("the sum") << "13" << "13" << Verdict::Right;
+        QTest::newRow("a wrong sum") << "31" << "31" << Verdict::Wrong;
+        QTest::newRow("a long text is emptied") << QString(5000, QLatin1Char('7')) << "" << Verdict::None;
+        QTest::newRow("letters of the right length") << "ab" << "ab" << Verdict::Wrong;
+    }
+    void pastedTextIsJudgedOnTheRelease()
+    {
+        QFETCH(QString, pasted);
+        QFETCH(QString, boxAfter);
+        QFETCH(Verdict, verdict);
+        fixture_->claim(1);
+        fixture_->fire(18);
+        fixture_->recorder().clear();
+        QApplication::clipboard()->setText(pasted);
+        TextBox& box = fixture_->window().textBox("Text18");
+        QTest::keyPress(&box, Qt::Key_V, Qt::ControlModifier);
+        QVERIFY(fixture_->recorder().commands().isEmpty()); // nothing is judged on the press
+        QTest::keyRelease(&box, Qt::Key_Control);
+        checkVerdict(18, boxAfter, verdict);
+    }
+
+    void anAnswerIsJudgedForItsOwnCell()
+    {
+        // A box left incomplete on an earlier turn is finished later.
+        FormWindow& window = fixture_->window();
+        fixture_->claim(1);
+        fixture_->fire(18);
+        fixture_->answer("1");
+        fixture_->claim(2);
+        fixture_->fire(10);
+        click(window, "Text18");
+        QCOMPARE(QApplication::focusWidget(), &window.textBox("Text18"));
+        fixture_->recorder().clear();
+        fixture_->answer("3");
+        checkVerdict(18, "13", Verdict::Right);
+        QCOMPARE(window.shape("Shape18").fillColor(), QColor(0, 0, 255));
+        QCOMPARE(window.image("Image10").picture(), catalogue::picture("nave4"));
+        QVERIFY(window.textBox("Text10").isEnabled());
+    }
+
+private:
+    void checkVerdict(int cell, const QString& boxAfter, Verdict verdict)
+    {
+        FormWindow& window = fixture_->window();
+        TextBox& box = window.textBox(named("Text", cell));
+        QCOMPARE(box.text(), boxAfter);
+        QCOMPARE(window.shape(named("Shape", cell)).isVisible(), verdict == Verdict::Right);
+        QCOMPARE(box.isEnabled(), verdict == Verdict::None);
+        QVERIFY(box.isVisible());
+        QCOMPARE(window.image(named("Image", cell)).isEnabled(), false);
+        const int ship = int(knownShips.indexOf(cell)) + 1;
+        const Picture shown = window.image(named("Image", cell)).picture();
+        QCOMPARE(shown, window.image(named("Image", (verdict == Verdict::Right ? 30 : 24) + ship)).picture());
+        const QStringList expected = verdict == Verdict::Right   ? rightCue
+                                     : verdict == Verdict::Wrong ? wrongCue
+                                                                 : QStringList();
+        QCOMPARE(fixture_->recorder().commands(), expected);
+    }
+
+    std::unique_ptr<BoardFixture> fixture_;
+};
+
+QTEST_MAIN(AnswersTest)
+#include "tst_answers.moc"

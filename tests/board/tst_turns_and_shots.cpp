@@ -1,0 +1,223 @@
+// Claiming turns with the player boxes, firing at cells, and the end of a round.
+#include "board_fixture.h"
+#include "controls/button.h"
+#include "controls/form_window.h"
+#include "controls/picture_box.h"
+#include "controls/text_box.h"
+#include "controls/windowless.h"
+#include "layouts/pictures/catalogue.h"
+#include "screen_driver.h"
+
+#include <QApplication>
+#include <QTest>
+
+using namespace corsalba;
+using namespace corsalba::testing;
+
+namespace {
+
+QString named(const char* kind, int number) { return QString::fromLatin1(kind) + QString::number(number); }
+
+int enabledCells(FormWindow& window)
+{
+    int count = 0;
+    for (int cell = 1; cell <= 24; ++cell)
+        count += window.image(named("Image", cell)).isEnabled();
+    return count;
+}
+
+const QStringList player1Cue{"Form1.MMControl1 Stop", "Form1.MMControl1 Close", "Form1.MMControl2 Stop",
+                             "Form1.MMControl2 Close", "Form1.MMControl4 Stop", "Form1.MMControl4 Close",
+                             "Form1.MMControl3 Open",  "Form1.MMControl3 Play"};
+const QStringList player2Cue{"Form1.MMControl1 Stop", "Form1.MMControl1 Close", "Form1.MMControl2 Stop",
+                             "Form1.MMControl2 Close", "Form1.MMControl3 Stop", "Form1.MMControl3 Close",
+                             "Form1.MMControl4 Open",  "Form1.MMControl4 Play"};
+
+// Finds every ship, each by a turn of its own, and leaves the answers unanswered
+// except where given.
+void findAllShips(BoardFixture& fixture, const QMap<int, QString>& answers = {})
+{
+    for (int index = 0; index < knownShips.size(); ++index) {
+        fixture.claim(index % 2 + 1);
+        fixture.fire(knownShips[index]);
+        if (answers.contains(knownShips[index]))
+            fixture.answer(answers[knownShips[index]]);
+    }
+}
+
+} // namespace
+
+class TurnsAndShotsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        fixture_ = std::make_unique<BoardFixture>();
+        fixture_->startRound(knownColumns, knownRows, knownShips);
+        fixture_->recorder().clear();
+    }
+    void cleanup() { fixture_.reset(); }
+
+    void playerOneClaimsTheFirstTurn()
+    {
+        FormWindow& window = fixture_->window();
+        fixture_->claim(2); // not his turn yet: the blue box is disabled
+        QVERIFY(fixture_->recorder().commands().isEmpty());
+        fixture_->claim(1);
+        QCOMPARE(fixture_->recorder().commands(), player1Cue);
+        QCOMPARE(fixture_->board().giocatore, 1.0f);
+        QCOMPARE(fixture_->boxText("Picture37"), QStringLiteral("GIOCATORE 1"));
+        QCOMPARE(enabledCells(window), 24);
+        QVERIFY(window.pictureBox("Picture38").isEnabled());
+        QVERIFY(!window.pictureBox("Picture37").isEnabled());
+        QVERIFY(!window.button("Command1").isEnabled());
+    }
+
+    void turnsAlternateBetweenTheBoxes()
+    {
+        fixture_->claim(1);
+        fixture_->recorder().clear();
+        fixture_->claim(2);
+        QCOMPARE(fixture_->recorder().commands(), player2Cue);
+        QCOMPARE(fixture_->boxText("Picture37"), QString());
+        QCOMPARE(fixture_->boxText("Picture38"), QStringLiteral("GIOCATORE 2"));
+        fixture_->claim(2); // cannot claim twice in a row
+        QCOMPARE(fixture_->recorder().commands(), player2Cue);
+        fixture_->claim(1);
+        QCOMPARE(fixture_->boxText("Picture37"), QStringLiteral("GIOCATORE 1"));
+        QCOMPARE(fixture_->boxText("Picture38"), QString());
+        QCOMPARE(fixture_->board().giocatore, 1.0f);
+    }
+
+    void aMissChangesNothingButClosesTheCells()
+    {
+        FormWindow& window = fixture_->window();
+        fixture_->claim(1);
+        fixture_->recorder().clear();
+        const QImage before = snapshot(window);
+        fixture_->fire(2);
+        QCOMPARE(enabledCells(window), 0);
+        QCOMPARE(fixture_->board().conteggio, 0.0f);
+        QVERIFY(window.image("Image2").picture().isEmpty());
+        QVERIFY(fixture_->recorder().commands().isEmpty());
+        QCOMPARE(snapshot(window), before);
+    }
+
+    void aHitShowsTheShipAndOpensItsAnswerBox_data()
+    {
+        QTest::addColumn<Qt::MouseButton>("button");
+        QTest::newRow("left button") << Qt::LeftButton;
+        QTest::newRow("right button") << Qt::RightButton;
+    }
+    void aHitShowsTheShipAndOpensItsAnswerBox()
+    {
+        QFETCH(Qt::MouseButton, button);
+        FormWindow& window = fixture_->window();
+        fixture_->claim(1);
+        fixture_->fire(10, button); // ship 4
+        QCOMPARE(window.image("Image10").picture(), catalogue::picture("nave4"));
+        QCOMPARE(fixture_->board().conteggio, 1.0f);
+        TextBox& box = window.textBox("Text10");
+        QVERIFY(box.isVisible());
+        QVERIFY(box.text().isEmpty());
+        QCOMPARE(QApplication::focusWidget(), &box);
+        QCOMPARE(enabledCells(window), 0);
+    }
+
+    void theMiddleButtonLosesTheShot()
+    {
+        FormWindow& window = fixture_->window();
+        fixture_->claim(1);
+        fixture_->fire(10, Qt::MiddleButton);
+        QVERIFY(window.image("Image10").picture().isEmpty());
+        QCOMPARE(fixture_->board().conteggio, 0.0f);
+        QVERIFY(window.textBox("Text10").isHidden());
+        QCOMPARE(enabledCells(window), 0);
+        fixture_->fire(18); // the turn's shot is gone
+        QVERIFY(window.image("Image18").picture().isEmpty());
+    }
+
+    void aFoundShipLeftUnansweredIsCountedOnce()
+    {
+        FormWindow& window = fixture_->window();
+        fixture_->claim(1);
+        fixture_->fire(18);
+        fixture_->claim(2); // the cell's box is still empty: it can be fired at again
+        QVERIFY(window.image("Image18").isEnabled());
+        fixture_->fire(18);
+        QCOMPARE(window.image("Image18").picture(), catalogue::picture("nave2"));
+        QCOMPARE(fixture_->board().conteggio, 1.0f);
+        QCOMPARE(QApplication::focusWidget(), &window.textBox("Text18"));
+    }
+
+    void answeredCellsStayClosed()
+    {
+        FormWindow& window = fixture_->window();
+        fixture_->claim(1);
+        fixture_->fire(5);
+        fixture_->answer("7");
+        fixture_->claim(2);
+        fixture_->fire(18);
+        fixture_->answer("1"); // incomplete: the box keeps its text
+        fixture_->claim(1);
+        QVERIFY(!window.image("Image5").isEnabled());
+        QVERIFY(!window.image("Image18").isEnabled());
+        QCOMPARE(enabledCells(window), 22);
+    }
+
+    void theClaimAfterTheSixthShipEndsTheRound_data()
+    {
+        QTest::addColumn<int>("lastFinder");
+        QTest::addColumn<int>("closer");
+        QTest::addColumn<QString>("closersBox");
+        QTest::newRow("player 1 closes") << 2 << 1 << QStringLiteral("");
+        QTest::newRow("player 2 closes") << 1 << 2 << QStringLiteral("|GIOCATORE 2");
+    }
+    void theClaimAfterTheSixthShipEndsTheRound()
+    {
+        QFETCH(int, lastFinder);
+        QFETCH(int, closer);
+        QFETCH(QString, closersBox);
+        FormWindow& window = fixture_->window();
+        // Player 1 always claims first; a turn without a shot hands the last ship to player 1.
+        const int firstFinder = lastFinder == 2 ? 1 : 2;
+        if (firstFinder == 2)
+            fixture_->claim(1);
+        for (int index = 0; index < knownShips.size(); ++index) {
+            fixture_->claim((firstFinder - 1 + index) % 2 + 1);
+            fixture_->fire(knownShips[index]);
+            if (knownShips[index] == 5)
+                fixture_->answer("7");
+        }
+        QCOMPARE(fixture_->board().conteggio, 6.0f);
+        fixture_->recorder().clear();
+        fixture_->claim(closer);
+        QCOMPARE(fixture_->recorder().commands(), closer == 1 ? player1Cue : player2Cue);
+        QCOMPARE(fixture_->boxText("Picture40"), QStringLiteral(" PREMI NAVI PER CONTINUARE"));
+        QCOMPARE(fixture_->boxText(closer == 1 ? "Picture37" : "Picture38"), closersBox);
+        QCOMPARE(fixture_->boxText(closer == 1 ? "Picture38" : "Picture37"), QString());
+        QVERIFY(!window.pictureBox("Picture37").isEnabled());
+        QVERIFY(!window.pictureBox("Picture38").isEnabled());
+        QVERIFY(window.button("Command1").isEnabled());
+        // Every cell whose box is empty opens: the 18 without ships and the unanswered ships.
+        QCOMPARE(enabledCells(window), 24 - 1);
+    }
+
+    void aNewRoundClosesTheCellsTheLastClaimOpened()
+    {
+        findAllShips(*fixture_);
+        fixture_->claim(1);
+        fixture_->startRound(knownColumns, knownRows, knownShips);
+        for (int cell : knownShips)
+            fixture_->fire(cell);
+        QCOMPARE(fixture_->board().conteggio, 0.0f);
+        QCOMPARE(enabledCells(fixture_->window()), 0);
+    }
+
+private:
+    std::unique_ptr<BoardFixture> fixture_;
+};
+
+QTEST_MAIN(TurnsAndShotsTest)
+#include "tst_turns_and_shots.moc"
