@@ -1,0 +1,269 @@
+#include "layouts/pictures/catalogue.h"
+#include "picture_measures.h"
+
+#include <QtTest>
+
+#include <stdexcept>
+
+using namespace corsalba;
+using namespace corsalba::testing;
+
+namespace {
+
+enum class Kind { Background, Sprite, Pointer };
+
+struct Expected {
+    const char* name;
+    Kind kind;
+    QSize size;
+    QPoint hotSpot;
+};
+
+const Expected expectedPictures[] = {
+    {"mare", Kind::Background, {1000, 750}, {}},
+    {"titolo", Kind::Background, {800, 600}, {}},
+    {"lavagna", Kind::Background, {324, 243}, {}},
+    {"nave1", Kind::Sprite, {100, 100}, {}},
+    {"nave2", Kind::Sprite, {100, 100}, {}},
+    {"nave3", Kind::Sprite, {100, 100}, {}},
+    {"nave4", Kind::Sprite, {100, 100}, {}},
+    {"nave5", Kind::Sprite, {100, 100}, {}},
+    {"nave6", Kind::Sprite, {100, 100}, {}},
+    {"relitto1", Kind::Sprite, {100, 100}, {}},
+    {"relitto2", Kind::Sprite, {100, 100}, {}},
+    {"relitto3", Kind::Sprite, {100, 100}, {}},
+    {"relitto4", Kind::Sprite, {100, 100}, {}},
+    {"relitto5", Kind::Sprite, {100, 100}, {}},
+    {"relitto6", Kind::Sprite, {100, 100}, {}},
+    {"sommergibile", Kind::Sprite, {100, 100}, {}},
+    {"timone", Kind::Sprite, {100, 100}, {}},
+    {"manina", Kind::Pointer, {32, 32}, {12, 1}},
+    {"mirino", Kind::Pointer, {32, 32}, {16, 16}},
+    {"penna", Kind::Pointer, {32, 32}, {16, 16}},
+};
+
+const qreal ratios[] = {1, 2};
+
+QImage rendered(const char* name, qreal ratio)
+{
+    return catalogue::picture(QString::fromLatin1(name)).pixmap(ratio).toImage();
+}
+
+// A rectangle given in logical pixels, in the physical pixels of an image at ratio.
+QRect physical(const QRect& logical, qreal ratio)
+{
+    return QRect(qRound(logical.x() * ratio), qRound(logical.y() * ratio),
+                 qRound(logical.width() * ratio), qRound(logical.height() * ratio));
+}
+
+bool isStrongRed(QColor c)
+{
+    return c.red() > 170 && c.green() < 90 && c.blue() < 90;
+}
+
+bool isYellow(QColor c)
+{
+    return c.red() > 190 && c.green() > 170 && c.blue() < 110;
+}
+
+} // namespace
+
+class PictureCatalogueTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void everyNameIsCatalogued()
+    {
+        QStringList expectedNames;
+        for (const Expected& expected : expectedPictures)
+            expectedNames.append(QString::fromLatin1(expected.name));
+        QCOMPARE(catalogue::names(), expectedNames);
+    }
+
+    void picturesAreSharedByIdentity()
+    {
+        QCOMPARE(catalogue::picture(u"nave5"), catalogue::picture(QString("nave") + "5"));
+        QVERIFY(catalogue::picture(u"nave5") != catalogue::picture(u"relitto5"));
+        const QStringList names = catalogue::names();
+        for (const QString& first : names)
+            for (const QString& second : names)
+                QCOMPARE(catalogue::picture(first) == catalogue::picture(second), first == second);
+        QCOMPARE(catalogue::picture(u"timone").name(), QString("timone"));
+    }
+
+    void emptyNameIsTheEmptyPicture()
+    {
+        const Picture empty = catalogue::picture(u"");
+        QVERIFY(empty.isEmpty());
+        QCOMPARE(empty, Picture());
+        QVERIFY(empty.pixmap(1).isNull());
+    }
+
+    void unknownNameThrows()
+    {
+        QVERIFY_THROWS_EXCEPTION(std::out_of_range, catalogue::picture(u"nave7"));
+    }
+
+    void rendersAtSizeTimesRatio_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<qreal>("ratio");
+        for (int index = 0; index < int(std::size(expectedPictures)); ++index)
+            for (qreal ratio : ratios)
+                QTest::addRow("%s@%gx", expectedPictures[index].name, ratio) << index << ratio;
+    }
+
+    void rendersAtSizeTimesRatio()
+    {
+        QFETCH(int, index);
+        QFETCH(qreal, ratio);
+        const Expected& expected = expectedPictures[index];
+        const Picture picture = catalogue::picture(QString::fromLatin1(expected.name));
+        QCOMPARE(picture.size(), expected.size);
+        QCOMPARE(picture.hotSpot(), expected.hotSpot);
+
+        const QPixmap pixmap = picture.pixmap(ratio);
+        QCOMPARE(pixmap.devicePixelRatio(), ratio);
+        QCOMPARE(pixmap.size(), expected.size * ratio);
+
+        const QImage image = pixmap.toImage();
+        const int pixels = image.width() * image.height();
+        const int opaque = countPixels(image, image.rect(), isOpaque);
+        if (expected.kind == Kind::Background) {
+            QCOMPARE(countPixels(image, image.rect(), [](QColor c) { return c.alpha() == 255; }), pixels);
+        } else {
+            const QRect last = image.rect().adjusted(image.width() - 1, image.height() - 1, 0, 0);
+            for (QPoint corner : {image.rect().topLeft(), image.rect().topRight(),
+                                  image.rect().bottomLeft(), last.topLeft()})
+                QCOMPARE(image.pixelColor(corner).alpha(), 0);
+            // Something substantial is drawn, and it is not a filled square.
+            QVERIFY2(opaque > pixels / 25, qPrintable(QString::number(opaque)));
+            QVERIFY2(opaque < pixels * 3 / 4, qPrintable(QString::number(opaque)));
+        }
+    }
+
+    void pointersPointWithTheirDrawing_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const Expected& expected : expectedPictures)
+            if (expected.kind == Kind::Pointer)
+                QTest::newRow(expected.name) << QString::fromLatin1(expected.name);
+    }
+
+    void pointersPointWithTheirDrawing()
+    {
+        QFETCH(QString, name);
+        const Picture pointer = catalogue::picture(name);
+        for (qreal ratio : ratios) {
+            const QImage image = pointer.pixmap(ratio).toImage();
+            // The tip of the drawing touches the hot spot.
+            const QRect aroundHotSpot = physical(QRect(pointer.hotSpot() - QPoint(1, 1), QSize(3, 3)), ratio);
+            QVERIFY2(countPixels(image, aroundHotSpot, isOpaque) > 0, qPrintable(name));
+        }
+    }
+
+    void wrecksLieLowAndKeepTheMarkerCornerClear_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<qreal>("ratio");
+        for (int ship = 1; ship <= 6; ++ship)
+            for (qreal ratio : ratios)
+                QTest::addRow("relitto%d@%gx", ship, ratio) << QString("relitto%1").arg(ship) << ratio;
+    }
+
+    void wrecksLieLowAndKeepTheMarkerCornerClear()
+    {
+        QFETCH(QString, name);
+        QFETCH(qreal, ratio);
+        const QImage image = catalogue::picture(name).pixmap(ratio).toImage();
+        const QRect drawn = boundingBox(image, isOpaque);
+        const double lowestRow = drawn.bottom() / ratio;
+        QVERIFY2(lowestRow >= 80 && lowestRow <= 93.99, qPrintable(QString::number(lowestRow)));
+        QVERIFY2(drawn.top() / ratio >= 20, "the wreck stands in the lower part of the cell");
+
+        const QRect markerCorner = physical(QRect(0, 75, 25, 25), ratio);
+        const int covered = countPixels(image, markerCorner, isOpaque);
+        QVERIFY2(covered < markerCorner.width() * markerCorner.height() / 10, qPrintable(QString::number(covered)));
+    }
+
+    void shipsAreClearlyDistinct()
+    {
+        for (int first = 1; first <= 6; ++first)
+            for (int second = first + 1; second <= 6; ++second) {
+                const double share = differingShare(rendered(qPrintable(QString("nave%1").arg(first)), 1),
+                                                    rendered(qPrintable(QString("nave%1").arg(second)), 1));
+                QVERIFY2(share > 0.12, qPrintable(QString("nave%1 and nave%2 differ on %3 of the pixels")
+                                                      .arg(first).arg(second).arg(share)));
+            }
+    }
+
+    void eachWreckIsNotItsShip()
+    {
+        for (int ship = 1; ship <= 6; ++ship)
+            QVERIFY(differingShare(rendered(qPrintable(QString("nave%1").arg(ship)), 1),
+                                   rendered(qPrintable(QString("relitto%1").arg(ship)), 1)) > 0.05);
+    }
+
+    void titleNameLiesInTheClickZone_data()
+    {
+        QTest::addColumn<qreal>("ratio");
+        for (qreal ratio : ratios)
+            QTest::addRow("%gx", ratio) << ratio;
+    }
+
+    void titleNameLiesInTheClickZone()
+    {
+        QFETCH(qreal, ratio);
+        const QImage image = rendered("titolo", ratio);
+        const QRect clickZone = physical(QRect(QPoint(112, 168), QPoint(689, 249)), ratio);
+        const int all = countPixels(image, image.rect(), isStrongRed);
+        const int inside = countPixels(image, clickZone, isStrongRed);
+        QCOMPARE(all, inside);
+        QVERIFY2(inside > 6000 * ratio * ratio, qPrintable(QString::number(inside)));
+        // The name spans most of the zone's width.
+        QVERIFY(boundingBox(image, isStrongRed).width() > clickZone.width() * 3 / 4);
+    }
+
+    void titleNoteIsInsideTheWindow()
+    {
+        for (qreal ratio : ratios) {
+            const QImage image = rendered("titolo", ratio);
+            const QRect note = boundingBox(image, isYellow);
+            QVERIFY2(countPixels(image, note, isYellow) > 300 * ratio * ratio, "the note is readable");
+            QVERIFY2(note.bottom() / ratio < 566, qPrintable(QString::number(note.bottom() / ratio)));
+            QVERIFY2(note.top() / ratio > 520, qPrintable(QString::number(note.top() / ratio)));
+        }
+    }
+
+    void blackboardSurfaceIsPlainDarkTeal()
+    {
+        const QImage image = rendered("lavagna", 1);
+        // Where the white text is written.
+        const QRect writing(20, 20, 284, 190);
+        const int darkTeal = countPixels(image, writing, [](QColor c) {
+            return c.green() > c.red() + 20 && c.blue() > c.red() + 15 && c.lightness() < 110;
+        });
+        QCOMPARE(darkTeal, writing.width() * writing.height());
+        const int orange = countPixels(image, QRect(0, 3, 324, 4), [](QColor c) {
+            return c.red() > 200 && c.green() > 90 && c.green() < 190 && c.blue() < 90;
+        });
+        QVERIFY(orange > 324 * 2);
+    }
+
+    void programIconIsAvailableAtEveryWindowSize()
+    {
+        const QIcon icon = catalogue::programIcon();
+        const QList<QSize> sizes = icon.availableSizes();
+        for (int side : {16, 32, 48, 64, 128, 256})
+            QVERIFY2(sizes.contains(QSize(side, side)), qPrintable(QString::number(side)));
+        // Scalable: any size is drawn at that size, with a white window in it.
+        const QImage large = icon.pixmap(QSize(200, 200)).toImage();
+        QCOMPARE(large.size(), QSize(200, 200));
+        QCOMPARE(large.pixelColor(100, 140), QColor(Qt::white));
+        const QColor titleBar = large.pixelColor(60, 45);
+        QVERIFY(titleBar.blue() > titleBar.red() + 40 && titleBar.lightness() > 140);
+    }
+};
+
+QTEST_MAIN(PictureCatalogueTest)
+#include "picture_catalogue_test.moc"
