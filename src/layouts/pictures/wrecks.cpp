@@ -11,7 +11,6 @@ namespace corsalba::pictures {
 
 namespace {
 
-constexpr QSize spriteSize(100, 100);
 const QPointF spriteCentre(50, 50);
 
 // How each ship lies as it goes down. The ship's drawing is turned about its own
