@@ -132,14 +132,58 @@ private slots:
         if (expected.kind == Kind::Background) {
             QCOMPARE(countPixels(image, image.rect(), [](QColor c) { return c.alpha() == 255; }), pixels);
         } else {
-            const QRect last = image.rect().adjusted(image.width() - 1, image.height() - 1, 0, 0);
-            for (QPoint corner : {image.rect().topLeft(), image.rect().topRight(),
-                                  image.rect().bottomLeft(), last.topLeft()})
+            const QRect all = image.rect();
+            for (QPoint corner : {all.topLeft(), all.topRight(), all.bottomLeft(), all.bottomRight()})
                 QCOMPARE(image.pixelColor(corner).alpha(), 0);
             // Something substantial is drawn, and it is not a filled square.
             QVERIFY2(opaque > pixels / 25, qPrintable(QString::number(opaque)));
             QVERIFY2(opaque < pixels * 3 / 4, qPrintable(QString::number(opaque)));
         }
+    }
+
+    // The 2x rendering is the same picture as the 1x one, only finer.
+    void doubleRatioShowsTheSamePicture_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const Expected& expected : expectedPictures)
+            QTest::newRow(expected.name) << QString::fromLatin1(expected.name);
+    }
+
+    void doubleRatioShowsTheSamePicture()
+    {
+        QFETCH(QString, name);
+        const Picture picture = catalogue::picture(name);
+        const QImage single = picture.pixmap(1).toImage();
+        const QImage reduced = picture.pixmap(2).toImage().scaled(single.size(), Qt::IgnoreAspectRatio,
+                                                                  Qt::SmoothTransformation);
+        const double share = differingShare(single, reduced);
+        QVERIFY2(share < 0.12, qPrintable(QString::number(share)));
+    }
+
+    // Blue-grey water with fine ripples all over and no horizon.
+    void seaLooksLikeWater()
+    {
+        const QImage sea = rendered("mare", 1).convertToFormat(QImage::Format_RGB32);
+        double red = 0, green = 0, blue = 0, ripple = 0;
+        double topLightness = 0, bottomLightness = 0;
+        const int quarter = sea.height() / 4;
+        for (int y = 0; y + 1 < sea.height(); ++y)
+            for (int x = 0; x < sea.width(); ++x) {
+                const QColor pixel = sea.pixelColor(x, y);
+                red += pixel.red();
+                green += pixel.green();
+                blue += pixel.blue();
+                ripple += std::abs(pixel.lightness() - sea.pixelColor(x, y + 1).lightness());
+                if (y < quarter)
+                    topLightness += pixel.lightness();
+                else if (y >= sea.height() - 1 - quarter)
+                    bottomLightness += pixel.lightness();
+            }
+        QVERIFY2(blue > green && green > red, "blue-grey");
+        QVERIFY2(blue < red * 2.2, "greyish, not pure blue");
+        const double pixels = double(sea.width()) * (sea.height() - 1);
+        QVERIFY2(ripple / pixels > 3, qPrintable(QString::number(ripple / pixels)));
+        QVERIFY2(std::abs(topLightness - bottomLightness) < 0.08 * topLightness, "no horizon");
     }
 
     void pointersPointWithTheirDrawing_data()
@@ -192,7 +236,7 @@ private slots:
             for (int second = first + 1; second <= 6; ++second) {
                 const double share = differingShare(rendered(qPrintable(QString("nave%1").arg(first)), 1),
                                                     rendered(qPrintable(QString("nave%1").arg(second)), 1));
-                QVERIFY2(share > 0.12, qPrintable(QString("nave%1 and nave%2 differ on %3 of the pixels")
+                QVERIFY2(share > 0.2, qPrintable(QString("nave%1 and nave%2 differ on %3 of the pixels")
                                                       .arg(first).arg(second).arg(share)));
             }
     }

@@ -25,14 +25,15 @@ enum class Source {
 struct Entry {
     const char* name;
     Source source;
-    QString folder;
+    QString folder; // of a drawing
     QSize size;
     QPoint hotSpot;
-    int ship = 0; // for wrecks: which ship sinks
+    int ship = 0; // of a wreck: which ship sinks
 };
 
-constexpr QSize spriteSize(100, 100);
+using pictures::spriteSize;
 constexpr QSize pointerSize(32, 32);
+const QString none;
 const QString sprites = QStringLiteral("sprites");
 const QString pointers = QStringLiteral("pointers");
 const QString backgrounds = QStringLiteral("backgrounds");
@@ -40,8 +41,8 @@ const QString backgrounds = QStringLiteral("backgrounds");
 const std::vector<Entry>& entries()
 {
     static const std::vector<Entry> table{
-        {"mare", Source::Generated, backgrounds, {1000, 750}, {}},
-        {"titolo", Source::Generated, backgrounds, {800, 600}, {}},
+        {"mare", Source::Generated, none, {1000, 750}, {}},
+        {"titolo", Source::Generated, none, {800, 600}, {}},
         {"lavagna", Source::Drawing, backgrounds, {324, 243}, {}},
         {"nave1", Source::Drawing, sprites, spriteSize, {}},
         {"nave2", Source::Drawing, sprites, spriteSize, {}},
@@ -49,12 +50,12 @@ const std::vector<Entry>& entries()
         {"nave4", Source::Drawing, sprites, spriteSize, {}},
         {"nave5", Source::Drawing, sprites, spriteSize, {}},
         {"nave6", Source::Drawing, sprites, spriteSize, {}},
-        {"relitto1", Source::Wreck, sprites, spriteSize, {}, 1},
-        {"relitto2", Source::Wreck, sprites, spriteSize, {}, 2},
-        {"relitto3", Source::Wreck, sprites, spriteSize, {}, 3},
-        {"relitto4", Source::Wreck, sprites, spriteSize, {}, 4},
-        {"relitto5", Source::Wreck, sprites, spriteSize, {}, 5},
-        {"relitto6", Source::Wreck, sprites, spriteSize, {}, 6},
+        {"relitto1", Source::Wreck, none, spriteSize, {}, 1},
+        {"relitto2", Source::Wreck, none, spriteSize, {}, 2},
+        {"relitto3", Source::Wreck, none, spriteSize, {}, 3},
+        {"relitto4", Source::Wreck, none, spriteSize, {}, 4},
+        {"relitto5", Source::Wreck, none, spriteSize, {}, 5},
+        {"relitto6", Source::Wreck, none, spriteSize, {}, 6},
         {"sommergibile", Source::Drawing, sprites, spriteSize, {}},
         {"timone", Source::Drawing, sprites, spriteSize, {}},
         {"manina", Source::Drawing, pointers, pointerSize, {12, 1}},
