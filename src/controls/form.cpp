@@ -14,11 +14,10 @@ void Form::show()
     if (!window_) {
         window_ = new FormWindow(screen_);
         window_->onCloseRequested = [this] { onCloseRequested(); };
-        onLoad();
         emit loaded();
+        onLoad();
     }
     window_->show();
-    window_->raise();
     window_->activateWindow();
     window_->focusFirstControl();
 }

@@ -31,6 +31,7 @@ public:
     void setEnabled(bool enabled);
 
 signals:
+    // The window and controls were built; the load event runs next.
     void loaded();
     void unloaded();
 

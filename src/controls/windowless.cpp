@@ -6,8 +6,11 @@
 #include "layouts/pictures/catalogue.h"
 
 #include <QPainter>
+#include <QTextLayout>
+#include <QtMath>
 
 #include <algorithm>
+#include <vector>
 
 namespace corsalba {
 namespace {
@@ -26,6 +29,35 @@ Qt::Alignment toQtAlignment(layout::Alignment alignment)
         break;
     }
     return Qt::AlignLeft;
+}
+
+struct WrappedLine {
+    QString text;
+    int top;
+    int height;
+};
+
+// Wraps at word boundaries to the width; a line that does not fit the height is not
+// shown, except the first, which is cut.
+std::vector<WrappedLine> wrappedLines(const QString& text, const QFont& font, int width, int height)
+{
+    std::vector<WrappedLine> lines;
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    int top = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        const int lineHeight = qCeil(line.height());
+        if (!lines.empty() && top + lineHeight > height)
+            break;
+        lines.push_back({text.mid(line.textStart(), line.textLength()).trimmed(), top, lineHeight});
+        top += lineHeight;
+    }
+    layout.endLayout();
+    return lines;
 }
 
 void drawFrame(QPainter& painter, const QRect& box)
@@ -132,7 +164,9 @@ void Label::paint(QPainter& painter) const
     painter.setClipRect(box);
     painter.setFont(font_);
     painter.setPen(foreColor_);
-    painter.drawText(box, int(toQtAlignment(alignment_) | Qt::AlignTop | Qt::TextWordWrap), caption_);
+    for (const auto& line : wrappedLines(caption_, font_, box.width(), box.height()))
+        painter.drawText(QRect(box.left(), box.top() + line.top, box.width(), line.height),
+                         int(toQtAlignment(alignment_) | Qt::AlignTop), line.text);
     painter.restore();
     if (borderStyle_ == layout::BorderStyle::Single)
         drawFrame(painter, box);

@@ -15,7 +15,8 @@ Program::Program(RandomSource& random, std::function<void()> endProgram)
     connect(board_.get(), &Form1::endRequested, this, &Program::end);
     connect(board_.get(), &Form1::backToTitleRequested, this, [this] { title_->show(); });
     for (Form* form : forms())
-        connect(form, &Form::unloaded, this, &Program::endWhenNothingIsLoaded);
+        // Checked once the handler that unloaded has returned: it may still show another screen.
+        connect(form, &Form::unloaded, this, &Program::endWhenNothingIsLoaded, Qt::QueuedConnection);
 }
 
 Program::~Program() = default;

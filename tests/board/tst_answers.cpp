@@ -95,7 +95,7 @@ private slots:
         fixture_->fire(5);
         fixture_->answer("7");
         FormWindow& window = fixture_->window();
-        QCOMPARE(window.image("Image5").picture(), catalogue::picture("relitto3"));
+        QCOMPARE(window.image("Image5").picture(), catalogue::picture(u"relitto3"));
         QCOMPARE(window.shape("Shape5").fillColor(), colour);
         const QImage seen = snapshot(window);
         QCOMPARE(seen.pixelColor(window.shape("Shape5").geometry().center()), colour);
@@ -155,7 +155,7 @@ private slots:
         fixture_->answer("3");
         checkVerdict(18, "13", Verdict::Right);
         QCOMPARE(window.shape("Shape18").fillColor(), QColor(0, 0, 255));
-        QCOMPARE(window.image("Image10").picture(), catalogue::picture("nave4"));
+        QCOMPARE(window.image("Image10").picture(), catalogue::picture(u"nave4"));
         QVERIFY(window.textBox("Text10").isEnabled());
     }
 

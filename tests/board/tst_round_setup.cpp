@@ -5,6 +5,7 @@
 #include "controls/picture_box.h"
 #include "controls/text_box.h"
 #include "controls/windowless.h"
+#include "screen_driver.h"
 
 #include <QTest>
 

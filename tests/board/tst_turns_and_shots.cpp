@@ -116,7 +116,7 @@ private slots:
         FormWindow& window = fixture_->window();
         fixture_->claim(1);
         fixture_->fire(10, button); // ship 4
-        QCOMPARE(window.image("Image10").picture(), catalogue::picture("nave4"));
+        QCOMPARE(window.image("Image10").picture(), catalogue::picture(u"nave4"));
         QCOMPARE(fixture_->board().conteggio, 1.0f);
         TextBox& box = window.textBox("Text10");
         QVERIFY(box.isVisible());
@@ -146,7 +146,7 @@ private slots:
         fixture_->claim(2); // the cell's box is still empty: it can be fired at again
         QVERIFY(window.image("Image18").isEnabled());
         fixture_->fire(18);
-        QCOMPARE(window.image("Image18").picture(), catalogue::picture("nave2"));
+        QCOMPARE(window.image("Image18").picture(), catalogue::picture(u"nave2"));
         QCOMPARE(fixture_->board().conteggio, 1.0f);
         QCOMPARE(QApplication::focusWidget(), &window.textBox("Text18"));
     }

@@ -1,6 +1,8 @@
 // The board screen as laid out and as its load leaves it, seen through real events and pixels.
 #include "board/form1.h"
+#include "controls/button.h"
 #include "controls/form_window.h"
+#include "controls/text_box.h"
 #include "controls/surface.h"
 #include "controls/windowless.h"
 #include "layouts/pictures/catalogue.h"
@@ -21,7 +23,7 @@ constexpr int spritePixels = 100;
 
 QString named(const char* kind, int number) { return QString::fromLatin1(kind) + QString::number(number); }
 
-bool isDark(QRgb pixel) { return qGray(pixel) < 80; }
+bool isDark(QRgb pixel) { return qGray(pixel) < 40; }
 
 } // namespace
 
@@ -87,13 +89,16 @@ private slots:
         FormWindow& window = board_->window();
         QCOMPARE(window.image(named("Image", cell)).geometry(), QRect(topLeft, QSize(cellPixels, cellPixels)));
 
-        // The frame is a thin dark line along the box; inside it the sea shows.
+        // The frame is a thin dark line along the box; inside it the sea shows unchanged.
         const QImage seen = snapshot(window);
-        const QPoint edgeMiddle = topLeft + QPoint(cellPixels / 2, 0);
-        QVERIFY(isDark(seen.pixel(edgeMiddle)));
-        QVERIFY(isDark(seen.pixel(topLeft + QPoint(0, cellPixels / 2))));
-        QVERIFY(isDark(seen.pixel(topLeft + QPoint(cellPixels - 1, cellPixels / 2))));
-        QVERIFY(!isDark(seen.pixel(topLeft + QPoint(cellPixels / 2, cellPixels / 2))));
+        const QImage sea = catalogue::picture(u"mare").pixmap(1).toImage();
+        const int middle = cellPixels / 2;
+        for (const QPoint edge : {QPoint(middle, 0), QPoint(0, middle), QPoint(cellPixels - 1, middle),
+                                  QPoint(middle, cellPixels - 1)}) {
+            QVERIFY(isDark(seen.pixel(topLeft + edge)));
+            QVERIFY(!isDark(sea.pixel(topLeft + edge)));
+        }
+        QCOMPARE(seen.pixel(topLeft + QPoint(middle, middle)), sea.pixel(topLeft + QPoint(middle, middle)));
     }
 
     void windowedControlIsDrawnOverAWindowlessOne()
@@ -115,7 +120,7 @@ private slots:
         Image& cell = window.image("Image14");
         const QRect box = cell.geometry();
         const QImage before = snapshot(window);
-        cell.setPicture(catalogue::picture("nave2"));
+        cell.setPicture(catalogue::picture(u"nave2"));
         const QImage after = snapshot(window);
 
         // The sprite's transparent top-left corner leaves the sea as it was.

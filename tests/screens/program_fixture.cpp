@@ -1,0 +1,43 @@
+#include "program_fixture.h"
+
+#include "board/form1.h"
+#include <QCoreApplication>
+#include "screens/credits_screen.h"
+#include "screens/instructions_screen.h"
+#include "screens/title_screen.h"
+
+namespace corsalba::testing {
+
+ProgramFixture::ProgramFixture()
+    : program_(std::make_unique<Program>(random_, [this] { note(QStringLiteral("end")); }))
+{
+    for (Form* form : std::initializer_list<Form*>{&program_->board(), &program_->title(),
+                                                   &program_->instructions(), &program_->credits()}) {
+        const QString name = form->screen().name;
+        QObject::connect(form, &Form::loaded, [this, name] { note(QStringLiteral("load ") + name); });
+        QObject::connect(form, &Form::unloaded, [this, name] { note(QStringLiteral("unload ") + name); });
+    }
+    program_->start();
+    takeLog();
+}
+
+ProgramFixture::~ProgramFixture() = default;
+
+void ProgramFixture::note(const QString& step)
+{
+    const QStringList commands = recorder_.commands();
+    for (qsizetype i = commandsSeen_; i < commands.size(); ++i)
+        log_ << commands[i];
+    commandsSeen_ = commands.size();
+    log_ << step;
+}
+
+QStringList ProgramFixture::takeLog()
+{
+    QCoreApplication::processEvents();
+    note(QString());
+    log_.removeLast();
+    return std::exchange(log_, {});
+}
+
+} // namespace corsalba::testing

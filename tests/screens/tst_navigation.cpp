@@ -1,0 +1,266 @@
+// Every change of screen and every way out of the program, from real clicks and keys.
+#include "board/form1.h"
+#include "controls/button.h"
+#include "controls/form_window.h"
+#include "controls/picture_box.h"
+#include "controls/surface.h"
+#include "controls/text_box.h"
+#include "controls/windowless.h"
+#include "program_fixture.h"
+#include "screen_driver.h"
+#include "screens/credits_screen.h"
+#include "screens/instructions_screen.h"
+#include "screens/title_screen.h"
+
+#include <QApplication>
+#include <QTest>
+
+using namespace corsalba;
+using namespace corsalba::testing;
+
+namespace {
+
+// How a screen stands after a step: not loaded, or loaded and shown, enabled or not.
+enum class Standing { Unloaded, Enabled, Disabled };
+
+struct Action {
+    QString screen;  // "Form1".."Form4"
+    QString control; // clicked, or activated from the keyboard when key is set
+    Qt::Key key = Qt::Key_unknown;
+};
+
+using Standings = QList<Standing>; // Form1, Form2, Form3, Form4
+
+Form& formNamed(Program& program, const QString& name)
+{
+    Form* forms[] = {&program.board(), &program.title(), &program.instructions(), &program.credits()};
+    for (Form* form : forms) {
+        if (form->screen().name == name)
+            return *form;
+    }
+    qFatal("no screen %s", qPrintable(name));
+}
+
+void perform(Program& program, const Action& action)
+{
+    FormWindow& window = formNamed(program, action.screen).window();
+    if (action.key == Qt::Key_unknown) {
+        click(window, action.control);
+        return;
+    }
+    QWidget* control = qobject_cast<QWidget*>(window.control(action.control));
+    QVERIFY(control);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QCOMPARE(QApplication::focusWidget(), control);
+    QTest::keyClick(control, action.key);
+}
+
+Standings standingsOf(Program& program)
+{
+    Standings standings;
+    for (const char* name : {"Form1", "Form2", "Form3", "Form4"}) {
+        Form& form = formNamed(program, name);
+        if (!form.isLoaded())
+            standings << Standing::Unloaded;
+        else if (!form.window().isVisible())
+            standings << Standing::Unloaded; // loaded but hidden would be a fault: show it as such
+        else
+            standings << (form.window().isEnabled() ? Standing::Enabled : Standing::Disabled);
+    }
+    return standings;
+}
+
+const Action toBoard{"Form2", "Label1"};
+const Action toInstructions{"Form2", "Image7"};
+const Action toCredits{"Form2", "Command1"};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Action)
+Q_DECLARE_METATYPE(Standing)
+
+class NavigationTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void everyChangeOfScreen_data()
+    {
+        QTest::addColumn<QList<Action>>("before");
+        QTest::addColumn<Action>("action");
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<Standings>("after");
+        using S = Standing;
+        const QStringList titleToBoard{"Form2.MMControl1 Stop", "load Form1", "unload Form2"};
+        const QStringList titleToCredits{"Form2.MMControl1 Close", "load Form4"};
+        const QStringList instructionsToBoard{"load Form1", "unload Form3"};
+
+        QTest::newRow("title: the name opens the board")
+            << QList<Action>{} << toBoard << titleToBoard << Standings{S::Enabled, S::Unloaded, S::Unloaded, S::Unloaded};
+        QTest::newRow("title: the notice opens the board")
+            << QList<Action>{} << Action{"Form2", "Label2"} << titleToBoard
+            << Standings{S::Enabled, S::Unloaded, S::Unloaded, S::Unloaded};
+        QTest::newRow("title: the wheel opens the instructions")
+            << QList<Action>{} << toInstructions
+            << QStringList{"Form2.MMControl1 Close", "load Form3", "unload Form2"}
+            << Standings{S::Unloaded, S::Unloaded, S::Enabled, S::Unloaded};
+        QTest::newRow("title: info opens the credits")
+            << QList<Action>{} << toCredits << titleToCredits
+            << Standings{S::Unloaded, S::Disabled, S::Unloaded, S::Enabled};
+        QTest::newRow("title: Space on info opens the credits")
+            << QList<Action>{} << Action{"Form2", "Command1", Qt::Key_Space} << titleToCredits
+            << Standings{S::Unloaded, S::Disabled, S::Unloaded, S::Enabled};
+        QTest::newRow("title: Enter on info opens the credits")
+            << QList<Action>{} << Action{"Form2", "Command1", Qt::Key_Return} << titleToCredits
+            << Standings{S::Unloaded, S::Disabled, S::Unloaded, S::Enabled};
+        QTest::newRow("title: the other wheel quits")
+            << QList<Action>{} << Action{"Form2", "Image46"}
+            << QStringList{"Form2.MMControl1 Stop", "Form2.MMControl1 Close", "unload Form2", "end"}
+            << Standings{S::Unloaded, S::Unloaded, S::Unloaded, S::Unloaded};
+        QTest::newRow("credits: OK returns to the title with its music")
+            << QList<Action>{toCredits} << Action{"Form4", "Label1"}
+            << QStringList{"unload Form4", "Form2.MMControl1 Open", "Form2.MMControl1 Play"}
+            << Standings{S::Unloaded, S::Enabled, S::Unloaded, S::Unloaded};
+        QTest::newRow("instructions: the button opens the board")
+            << QList<Action>{toInstructions} << Action{"Form3", "Command2"} << instructionsToBoard
+            << Standings{S::Enabled, S::Unloaded, S::Unloaded, S::Unloaded};
+        QTest::newRow("instructions: Space on the button opens the board")
+            << QList<Action>{toInstructions} << Action{"Form3", "Command2", Qt::Key_Space} << instructionsToBoard
+            << Standings{S::Enabled, S::Unloaded, S::Unloaded, S::Unloaded};
+        QTest::newRow("instructions: Enter on the button opens the board")
+            << QList<Action>{toInstructions} << Action{"Form3", "Command2", Qt::Key_Enter} << instructionsToBoard
+            << Standings{S::Enabled, S::Unloaded, S::Unloaded, S::Unloaded};
+        QTest::newRow("instructions: the wheel ends the program")
+            << QList<Action>{toInstructions} << Action{"Form3", "Image46"} << QStringList{"end"}
+            << Standings{S::Unloaded, S::Unloaded, S::Unloaded, S::Unloaded};
+        QTest::newRow("board: the wheel goes back to the title")
+            << QList<Action>{toBoard} << Action{"Form1", "Image46"}
+            << QStringList{"Form1.MMControl1 Stop", "load Form2", "Form2.MMControl1 Open", "Form2.MMControl1 Play",
+                           "unload Form1"}
+            << Standings{S::Unloaded, S::Enabled, S::Unloaded, S::Unloaded};
+        QTest::newRow("board: esci ends the program")
+            << QList<Action>{toBoard} << Action{"Form1", "Command2"} << QStringList{"end"}
+            << Standings{S::Unloaded, S::Unloaded, S::Unloaded, S::Unloaded};
+    }
+    void everyChangeOfScreen()
+    {
+        QFETCH(QList<Action>, before);
+        QFETCH(Action, action);
+        QFETCH(QStringList, steps);
+        QFETCH(Standings, after);
+        ProgramFixture fixture;
+        for (const Action& step : before)
+            perform(fixture.program(), step);
+        fixture.takeLog();
+        perform(fixture.program(), action);
+        QCOMPARE(fixture.takeLog(), steps);
+        QCOMPARE(standingsOf(fixture.program()), after);
+    }
+
+    void startsOnTheTitleScreenWithItsMusic()
+    {
+        ChannelRecorder recorder;
+        ScriptedRandom random;
+        Program program(random, [] {});
+        program.start();
+        QCOMPARE(standingsOf(program), Standings({Standing::Unloaded, Standing::Enabled, Standing::Unloaded,
+                                                  Standing::Unloaded}));
+        QCOMPARE(recorder.commands(), QStringList({"Form2.MMControl1 Open", "Form2.MMControl1 Play"}));
+        QVERIFY(QTest::qWaitForWindowActive(&program.title().window()));
+        QCOMPARE(QApplication::focusWidget(), program.title().window().control("Command1"));
+    }
+
+    void theTitleScreenIgnoresEverythingWhileTheCreditsAreUp()
+    {
+        ProgramFixture fixture;
+        perform(fixture.program(), toCredits);
+        fixture.takeLog();
+        FormWindow& title = fixture.program().title().window();
+        for (const char* control : {"Label1", "Label2", "Image7", "Image46", "Command1"})
+            click(title, control);
+        QTest::keyClick(&title, Qt::Key_Space);
+        title.close(); // nor can its frame close it
+        QCOMPARE(fixture.takeLog(), QStringList());
+        QVERIFY(fixture.recorder().playingChannels().isEmpty());
+    }
+
+    void closingTheCreditsWindowDoesWhatOkDoes()
+    {
+        ProgramFixture fixture;
+        perform(fixture.program(), toCredits);
+        fixture.takeLog();
+        fixture.program().credits().window().close();
+        QCOMPARE(fixture.takeLog(),
+                 QStringList({"unload Form4", "Form2.MMControl1 Open", "Form2.MMControl1 Play"}));
+        QVERIFY(fixture.program().title().window().isEnabled());
+        QCOMPARE(fixture.recorder().playingChannels(), QStringList({"Form2.MMControl1"}));
+    }
+
+    void closingTheLastWindowEndsTheProgram()
+    {
+        ProgramFixture fixture;
+        perform(fixture.program(), toBoard);
+        fixture.takeLog();
+        fixture.program().board().window().close();
+        QCOMPARE(fixture.takeLog(), QStringList({"unload Form1", "end"}));
+    }
+
+    void theBoardKeepsItsGameAcrossAVisitToTheTitle()
+    {
+        ProgramFixture fixture;
+        perform(fixture.program(), toBoard);
+        Form1& board = fixture.program().board();
+        fixture.random().scriptValues({0, 1, 2, 3, 4, 5}, 12);
+        fixture.random().scriptValues({0, 1, 2, 3}, 12);
+        fixture.random().scriptValues({0, 1, 2, 3, 4, 5}, 24);
+        click(board.window(), "Command1");
+        click(board.window(), "Picture37");
+        click(board.window(), "Image1");
+        QCOMPARE(board.conteggio, 1.0f);
+
+        perform(fixture.program(), {"Form1", "Image46"});
+        perform(fixture.program(), toBoard);
+        QCOMPARE(board.conteggio, 1.0f);
+        QCOMPARE(board.giocatore, 1.0f);
+        FormWindow& window = board.window();
+        QVERIFY(window.image("Image1").picture().isEmpty());
+        QVERIFY(!window.image("Image1").isEnabled());
+        QVERIFY(window.textBox("Text1").isHidden());
+        QCOMPARE(window.label("Label2").caption(), QString());
+        QVERIFY(!window.pictureBox("Picture37").isEnabled());
+        QVERIFY(window.button("Command1").isEnabled());
+    }
+
+    void creditsFrameOkWhileThePointerIsOnIt()
+    {
+        ProgramFixture fixture;
+        perform(fixture.program(), toCredits);
+        FormWindow& credits = fixture.program().credits().window();
+        Label& ok = credits.label("Label1");
+        const auto moveOnto = [&](const QPoint& at) { QTest::mouseMove(&credits.surface(), at); };
+        const QPoint background(5, 5);
+        QCOMPARE(ok.borderStyle(), layout::BorderStyle::None);
+        moveOnto(centreOf(credits, "Label1"));
+        QCOMPARE(ok.borderStyle(), layout::BorderStyle::Single);
+        for (const char* silent : {"Label4", "Label5", "Label6"}) {
+            moveOnto(centreOf(credits, silent));
+            QCOMPARE(ok.borderStyle(), layout::BorderStyle::Single);
+        }
+        moveOnto(background);
+        qDebug() << credits.surface().controlAt(background);
+        QCOMPARE(ok.borderStyle(), layout::BorderStyle::None);
+        for (const char* clearing : {"Label2", "Label3"}) {
+            moveOnto(centreOf(credits, "Label1"));
+            QCOMPARE(ok.borderStyle(), layout::BorderStyle::Single);
+            moveOnto(centreOf(credits, clearing));
+            QCOMPARE(ok.borderStyle(), layout::BorderStyle::None);
+        }
+        // Reopened, the window starts unframed again.
+        moveOnto(centreOf(credits, "Label1"));
+        perform(fixture.program(), {"Form4", "Label1"});
+        perform(fixture.program(), toCredits);
+        QCOMPARE(fixture.program().credits().window().label("Label1").borderStyle(), layout::BorderStyle::None);
+    }
+};
+
+QTEST_MAIN(NavigationTest)
+#include "tst_navigation.moc"
