@@ -13,15 +13,14 @@ constexpr QByteArrayView kHeaderId = "MThd";
 constexpr QByteArrayView kTrackId = "MTrk";
 constexpr int kHeaderBodySize = 6;
 constexpr int kMaxFormat = 1;
+constexpr quint32 kMaxTracks = 128; // the synth's player takes no more
 constexpr quint16 kSmpteDivisionBit = 0x8000;
 constexpr int kMaxVariableLengthBytes = 4;
 constexpr quint8 kStatusBit = 0x80;
 constexpr quint8 kMetaEvent = 0xFF;
-constexpr quint8 kSysExStart = 0xF0;
-constexpr quint8 kSysExContinuation = 0xF7;
+constexpr quint8 kSysEx = 0xF0;
 constexpr quint8 kMetaEndOfTrack = 0x2F;
 constexpr quint8 kMetaTempo = 0x51;
-constexpr int kTempoDataSize = 3;
 constexpr double kDefaultMicrosecondsPerQuarter = 500000.0;
 constexpr double kMicrosecondsPerSecond = 1e6;
 
@@ -88,6 +87,17 @@ int channelMessageDataSize(quint8 status)
 
 using TempoMap = std::map<qint64, double>; // tick -> microseconds per quarter note
 
+// Meta events of a fixed size; the synth's parser refuses any other size.
+bool hasRequiredSize(quint8 type, qsizetype size)
+{
+    static const std::map<quint8, qsizetype> kSizes {
+        {kMetaEndOfTrack, 0}, {kMetaTempo, 3}, {0x54 /* SMPTE offset */, 5},
+        {0x58 /* time signature */, 4}, {0x59 /* key signature */, 2},
+    };
+    const auto required = kSizes.find(type);
+    return required == kSizes.end() || required->second == size;
+}
+
 // Walks one track's events; returns the track's length in ticks when every event is
 // complete and the track ends with End of Track exactly at the chunk's end.
 std::optional<qint64> checkTrack(QByteArrayView body, TempoMap& tempos)
@@ -108,11 +118,10 @@ std::optional<qint64> checkTrack(QByteArrayView body, TempoMap& tempos)
             const std::optional<quint8> type = reader.byte();
             const std::optional<quint32> size = type ? reader.variableLength() : std::nullopt;
             const std::optional<QByteArrayView> data = size ? reader.take(*size) : std::nullopt;
-            if (!data)
+            if (!data || !hasRequiredSize(*type, data->size()))
                 return std::nullopt;
+            runningStatus = 0;
             if (*type == kMetaTempo) {
-                if (data->size() != kTempoDataSize)
-                    return std::nullopt;
                 const quint32 microseconds = (quint32(quint8((*data)[0])) << 16) | (quint32(quint8((*data)[1])) << 8)
                                              | quint8((*data)[2]);
                 if (microseconds == 0)
@@ -123,7 +132,7 @@ std::optional<qint64> checkTrack(QByteArrayView body, TempoMap& tempos)
                 return reader.atEnd() && data->isEmpty() ? std::optional<qint64>(tick) : std::nullopt;
             continue;
         }
-        if (*first == kSysExStart || *first == kSysExContinuation) {
+        if (*first == kSysEx) {
             const std::optional<quint32> size = reader.variableLength();
             if (!size || !reader.take(*size))
                 return std::nullopt;
@@ -134,7 +143,7 @@ std::optional<qint64> checkTrack(QByteArrayView body, TempoMap& tempos)
         quint8 status = *first;
         int dataToRead = 0;
         if (status & kStatusBit) {
-            if (status >= kSysExStart) // system messages other than the above have no place in a file
+            if (status >= kSysEx) // other system messages, and the F7 escape, which the synth does not read
                 return std::nullopt;
             runningStatus = status;
             dataToRead = channelMessageDataSize(status);
@@ -175,7 +184,7 @@ std::optional<MidiFileSummary> inspectMidiFile(QByteArrayView bytes)
     Reader reader(bytes);
     const std::optional<QByteArrayView> headerId = reader.take(kHeaderId.size());
     const std::optional<quint32> headerSize = reader.bigEndian(4);
-    if (!headerId || *headerId != kHeaderId || !headerSize || *headerSize < kHeaderBodySize)
+    if (!headerId || *headerId != kHeaderId || !headerSize || *headerSize != kHeaderBodySize)
         return std::nullopt;
     const std::optional<QByteArrayView> headerBody = reader.take(*headerSize);
     if (!headerBody)
@@ -184,7 +193,8 @@ std::optional<MidiFileSummary> inspectMidiFile(QByteArrayView bytes)
     const quint32 format = *header.bigEndian(2);
     const quint32 trackCount = *header.bigEndian(2);
     const quint32 division = *header.bigEndian(2);
-    if (format > kMaxFormat || trackCount == 0 || division == 0 || (division & kSmpteDivisionBit))
+    if (format > kMaxFormat || trackCount == 0 || trackCount > kMaxTracks || division == 0
+        || (division & kSmpteDivisionBit))
         return std::nullopt;
     if (format == 0 && trackCount != 1)
         return std::nullopt;

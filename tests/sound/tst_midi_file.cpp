@@ -51,10 +51,14 @@ private slots:
         QCOMPARE(summary->seconds, 0.5);
     }
 
-    void runningStatusIsAccepted()
+    void otherEventsAreAccepted()
     {
-        const QByteArray body = QByteArray::fromHex("00 903c64 8360 3c00 00 ff2f00");
-        QCOMPARE(sound::inspectMidiFile(smallFile(kHeader, body))->lengthTicks, 480);
+        // running status, a system-exclusive message, a text event, a tempo change midway
+        const QByteArray body = QByteArray::fromHex("00 903c64 00 3e64 00 f003 7e7ff7 00 ff0102 6869 00 ff5103 0f4240 8360 803c00 00 3e00 00 ff2f00");
+        const std::optional<sound::MidiFileSummary> summary = sound::inspectMidiFile(smallFile(kHeader, body));
+        QVERIFY(summary);
+        QCOMPARE(summary->lengthTicks, 480);
+        QCOMPARE(summary->seconds, 1.0);
     }
 
     void malformed_data()
@@ -69,6 +73,9 @@ private slots:
             << QByteArray::fromHex("4d546864 00000006 0000 0002 01e0") + chunk("MTrk", kTrackBody) + chunk("MTrk", kTrackBody);
         QTest::newRow("SMPTE division") << smallFile(QByteArray::fromHex("4d546864 00000006 0000 0001 e728"));
         QTest::newRow("zero division") << smallFile(QByteArray::fromHex("4d546864 00000006 0000 0001 0000"));
+        QTest::newRow("long header") << QByteArray::fromHex("4d546864 00000008 0000 0001 01e0 0000") + chunk("MTrk", kTrackBody);
+        QTest::newRow("more tracks than the synth takes")
+            << QByteArray::fromHex("4d546864 00000006 0001 0081 01e0") + chunk("MTrk", kTrackBody).repeated(129);
         QTest::newRow("short header") << QByteArray::fromHex("4d546864 00000004 0000 0001") + chunk("MTrk", kTrackBody);
         QTest::newRow("fewer tracks than declared")
             << QByteArray::fromHex("4d546864 00000006 0001 0002 01e0") + chunk("MTrk", kTrackBody);
@@ -78,6 +85,10 @@ private slots:
         QTest::newRow("events after end of track") << smallFile(kHeader, kTrackBody + QByteArray::fromHex("00 903c64"));
         QTest::newRow("running status at the start") << smallFile(kHeader, QByteArray::fromHex("00 3c64 00 ff2f00"));
         QTest::newRow("status byte as data") << smallFile(kHeader, QByteArray::fromHex("00 90 3c 90 00 ff2f00"));
+        QTest::newRow("running status after a meta event")
+            << smallFile(kHeader, QByteArray::fromHex("00 903c64 00 ff0100 8360 3c00 00 ff2f00"));
+        QTest::newRow("escaped bytes") << smallFile(kHeader, QByteArray::fromHex("00 f70190 00 ff2f00"));
+        QTest::newRow("bad time signature") << smallFile(kHeader, QByteArray::fromHex("00 ff5803 040218 00 ff2f00"));
         QTest::newRow("system message") << smallFile(kHeader, QByteArray::fromHex("00 f8 00 ff2f00"));
         QTest::newRow("endless delta") << smallFile(kHeader, QByteArray::fromHex("ffffffff7f 903c64 00 ff2f00"));
         QTest::newRow("meta longer than its track") << smallFile(kHeader, QByteArray::fromHex("00 ff0120 41 00 ff2f00"));

@@ -10,6 +10,7 @@ namespace midigen {
 namespace {
 
 constexpr int kMaxRepeat = 64;
+constexpr int kMaxTranspose = 24;
 constexpr int kMaxDataByte = 127;
 constexpr int kMaxOctave = 9;
 constexpr int kMinOctave = -1;
@@ -128,9 +129,11 @@ void addNote(Voice& voice, const Token& token)
     std::stringstream chord(pitches);
     std::string pitch;
     while (std::getline(chord, pitch, '+')) {
-        const auto key = std::uint8_t(parsePitch(pitch, token.line));
-        addEvent(voice, start, {std::uint8_t(kNoteOn | channel), key, std::uint8_t(velocity)});
-        addEvent(voice, start + sounding, {std::uint8_t(kNoteOff | channel), key, 0});
+        const int key = parsePitch(pitch, token.line) + voice.transpose;
+        if (key < 0 || key > kMaxDataByte)
+            throw ScoreError(token.line, "'" + pitch + "' transposed lies outside the MIDI keys");
+        addEvent(voice, start, {std::uint8_t(kNoteOn | channel), std::uint8_t(key), std::uint8_t(velocity)});
+        addEvent(voice, start + sounding, {std::uint8_t(kNoteOff | channel), std::uint8_t(key), 0});
     }
     if (droop) {
         for (int step = 1; step <= kDroopSteps; ++step)
@@ -265,6 +268,8 @@ private:
                 playPattern(voice, token, depth);
             else if (token.text[0] == 'v' && token.text.find('/') == std::string::npos)
                 voice.velocity = parseNumber(token.text.substr(1), token.line, 1, kMaxDataByte, "a velocity");
+            else if (token.text[0] == 't' && token.text.find('/') == std::string::npos)
+                voice.transpose = parseNumber(token.text.substr(1), token.line, -kMaxTranspose, kMaxTranspose, "a transposition");
             else
                 addNote(voice, token);
         }

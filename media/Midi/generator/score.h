@@ -25,6 +25,7 @@ struct Voice {
     int chorus = 0;
     int velocity = 90;
     int legatoPercent = 90;
+    int transpose = 0; // semitones added to the pitches that follow
     std::vector<TimedEvent> events; // notes and bends, in the order written
     int ticks = 0;                  // where the next note goes
     int lastBarTick = 0;
