@@ -199,7 +199,14 @@ void FluidSynthDevice::play()
 void FluidSynthDevice::startPlayer(qint32 from)
 {
     engine_->play(from, doneNotice_.renew());
-    playerStarted_ = true;
+    playerRunning_ = true;
+}
+
+void FluidSynthDevice::holdPosition()
+{
+    if (playerRunning_)
+        heldPosition_ = engine_->currentTick();
+    playerRunning_ = false;
 }
 
 void FluidSynthDevice::stop()
@@ -208,8 +215,9 @@ void FluidSynthDevice::stop()
         return;
     doneNotice_.renew();
     playing_ = false;
-    if (engine_ && playerStarted_)
+    if (playerRunning_)
         engine_->stop();
+    holdPosition();
 }
 
 void FluidSynthDevice::close()
@@ -223,12 +231,12 @@ void FluidSynthDevice::close()
     startPoint_.reset();
     open_ = false;
     playing_ = false;
-    playerStarted_ = false;
+    playerRunning_ = false;
 }
 
 qint32 FluidSynthDevice::position() const
 {
-    return engine_ && playerStarted_ ? engine_->currentTick() : heldPosition_;
+    return playerRunning_ ? engine_->currentTick() : heldPosition_;
 }
 
 void FluidSynthDevice::setFrom(qint32 startPoint)
@@ -249,6 +257,9 @@ void FluidSynthDevice::render(std::span<float> left, std::span<float> right)
 
 void FluidSynthDevice::deliverDone()
 {
+    // The player itself runs on while the last notes die away; the channel is at its end.
+    heldPosition_ = length_;
+    playerRunning_ = false;
     playing_ = false;
     if (doneHandler_)
         doneHandler_(kNotifySuccessful);

@@ -50,6 +50,7 @@ private:
 
     void startEngine();
     void startPlayer(qint32 from);
+    void holdPosition(); // keeps the position where the player is now, whatever it does next
     void deliverDone();
 
     QObject context_; // ends the wait for the soundfont when the channel goes away
@@ -60,11 +61,11 @@ private:
 
     QByteArray file_;
     qint32 length_ = 0;
-    qint32 heldPosition_ = 0; // the position while the player has not run yet
+    qint32 heldPosition_ = 0; // the position while the player is not running
     std::optional<qint32> startPoint_;
     bool open_ = false;
     bool playing_ = false;
-    bool playerStarted_ = false;
+    bool playerRunning_ = false;
     std::unique_ptr<Engine> engine_;
 };
 
