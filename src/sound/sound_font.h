@@ -32,7 +32,7 @@ private:
     fluid_sfont_t* sfont_;
 };
 
-// Loads a soundfont on a background thread (it takes 60-110 ms for TimGM6mb), so that no
+// Loads a soundfont on a background thread (TimGM6mb takes 40-110 ms), so that no
 // window waits for it. Lives on the user-interface thread.
 class SoundFontLoader : public QObject {
     Q_OBJECT
