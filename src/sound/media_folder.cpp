@@ -1,0 +1,64 @@
+#include "sound/media_folder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace corsalba::sound {
+
+namespace {
+
+constexpr QStringView kBuildTreeFolder = u"Midi";
+constexpr QStringView kInstalledFolder = u"../share/corsalba/Midi";
+
+QString& overriddenFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+QString defaultFolder()
+{
+    const QDir programDir(QCoreApplication::applicationDirPath());
+    const QString besideProgram = programDir.filePath(kBuildTreeFolder.toString());
+    if (QFileInfo(besideProgram).isDir())
+        return besideProgram;
+    return QDir::cleanPath(programDir.filePath(kInstalledFolder.toString()));
+}
+
+// A bare file name: nothing that could name another folder or device.
+bool isPlainFileName(QStringView name)
+{
+    if (name.isEmpty() || name == u"." || name == u"..")
+        return false;
+    for (QChar character : name) {
+        if (character == u'/' || character == u'\\' || character == u':' || character.unicode() < 0x20)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString mediaFolder()
+{
+    const QString& folder = overriddenFolder();
+    return folder.isEmpty() ? defaultFolder() : folder;
+}
+
+void setMediaFolder(QString folder)
+{
+    overriddenFolder() = std::move(folder);
+}
+
+QString localMediaPath(QStringView layoutFileName)
+{
+    if (!layoutFileName.startsWith(kLayoutMediaFolder))
+        return {};
+    const QStringView name = layoutFileName.sliced(kLayoutMediaFolder.size());
+    if (!isPlainFileName(name))
+        return {};
+    return QDir(mediaFolder()).filePath(name.toString());
+}
+
+} // namespace corsalba::sound

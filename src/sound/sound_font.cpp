@@ -1,0 +1,98 @@
+#include "sound/sound_font.h"
+
+#include "sound/quiet_audio_libraries.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+namespace corsalba::sound {
+
+namespace {
+
+// The loading synth never sounds; it only owns the soundfont.
+constexpr int kOwnerPolyphony = 1;
+
+} // namespace
+
+std::shared_ptr<LoadedSoundFont> LoadedSoundFont::load(const QString& path)
+{
+    quietAudioLibraries();
+    if (!QFileInfo(path).isFile())
+        return nullptr;
+    fluid_settings_t* settings = new_fluid_settings();
+    if (!settings)
+        return nullptr;
+    fluid_settings_setint(settings, "synth.polyphony", kOwnerPolyphony);
+    fluid_synth_t* owner = new_fluid_synth(settings);
+    const int id = owner ? fluid_synth_sfload(owner, QFile::encodeName(path).constData(), 0) : FLUID_FAILED;
+    fluid_sfont_t* sfont = id == FLUID_FAILED ? nullptr : fluid_synth_get_sfont_by_id(owner, id);
+    if (!sfont) {
+        delete_fluid_synth(owner);
+        delete_fluid_settings(settings);
+        return nullptr;
+    }
+    return std::shared_ptr<LoadedSoundFont>(new LoadedSoundFont(settings, owner, sfont));
+}
+
+LoadedSoundFont::LoadedSoundFont(fluid_settings_t* settings, fluid_synth_t* owner, fluid_sfont_t* sfont)
+    : settings_(settings), owner_(owner), sfont_(sfont)
+{
+}
+
+LoadedSoundFont::~LoadedSoundFont()
+{
+    delete_fluid_synth(owner_); // deletes the soundfont with it
+    delete_fluid_settings(settings_);
+}
+
+SoundFontLoader::SoundFontLoader(QString path) : path_(std::move(path)) {}
+
+SoundFontLoader::~SoundFontLoader()
+{
+    if (thread_.joinable())
+        thread_.join();
+}
+
+void SoundFontLoader::start()
+{
+    if (thread_.joinable() || finished_.load())
+        return;
+    quietAudioLibraries();
+    thread_ = std::thread([this] {
+        font_ = LoadedSoundFont::load(path_);
+        finished_.store(true);
+        QMetaObject::invokeMethod(this, &SoundFontLoader::finished, Qt::QueuedConnection);
+    });
+}
+
+void SoundFontLoader::waitUntilFinished()
+{
+    start();
+    if (thread_.joinable())
+        thread_.join();
+}
+
+std::shared_ptr<LoadedSoundFont> SoundFontLoader::font() const
+{
+    return finished_.load() ? font_ : nullptr;
+}
+
+SoundFontLoader& sharedSoundFont()
+{
+    static SoundFontLoader loader(QString::fromUtf8(kSoundFontPath));
+    return loader;
+}
+
+namespace {
+
+void startLoadingSharedSoundFont()
+{
+    sharedSoundFont().start();
+}
+
+// Loading starts as the application object is made, long before the first window opens.
+Q_COREAPP_STARTUP_FUNCTION(startLoadingSharedSoundFont)
+
+} // namespace
+
+} // namespace corsalba::sound

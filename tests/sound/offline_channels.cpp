@@ -1,0 +1,71 @@
+#include "offline_channels.h"
+
+#include "sound/media_folder.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <cmath>
+
+namespace corsalba::testing {
+
+namespace {
+
+constexpr int kBlockFrames = 512; // about 12 ms, a typical audio period
+
+} // namespace
+
+float Rendering::peak(double fromSeconds, double toSeconds) const
+{
+    const auto frameAt = [this](double seconds) {
+        return std::clamp<qsizetype>(qsizetype(seconds * sound::FluidSynthDevice::kSampleRate), 0,
+                                     qsizetype(magnitudes.size()));
+    };
+    const auto begin = magnitudes.begin() + frameAt(fromSeconds);
+    const auto end = magnitudes.begin() + frameAt(toSeconds);
+    return begin < end ? *std::max_element(begin, end) : 0.0f;
+}
+
+OfflineChannels::OfflineChannels(sound::SoundFontLoader& soundFont)
+{
+    previous_ = sound::setSequencerFactory([this, &soundFont](const MediaControl& channel) {
+        auto device = std::make_unique<sound::FluidSynthDevice>(sound::FluidSynthDevice::Output::Offline, soundFont);
+        devices_[&channel] = device.get();
+        return device;
+    });
+}
+
+OfflineChannels::~OfflineChannels()
+{
+    sound::setSequencerFactory(std::move(previous_));
+}
+
+Rendering OfflineChannels::render(const MediaControl& channel, double seconds, Events events)
+{
+    sound::FluidSynthDevice& device = *devices_.at(&channel);
+    Rendering rendering;
+    std::vector<float> left(kBlockFrames);
+    std::vector<float> right(kBlockFrames);
+    const auto blocks = qsizetype(std::ceil(seconds * sound::FluidSynthDevice::kSampleRate / kBlockFrames));
+    for (qsizetype block = 0; block < blocks; ++block) {
+        device.render(left, right);
+        for (int frame = 0; frame < kBlockFrames; ++frame)
+            rendering.magnitudes.push_back(std::max(std::abs(left[frame]), std::abs(right[frame])));
+        if (events == Events::Deliver)
+            QCoreApplication::processEvents();
+        rendering.positions.push_back(channel.position());
+    }
+    return rendering;
+}
+
+QString builtTunesFolder()
+{
+    return QStringLiteral(CORSALBA_TUNES_DIR);
+}
+
+QString layoutFileName(const QString& name)
+{
+    return sound::kLayoutMediaFolder.toString() + name;
+}
+
+} // namespace corsalba::testing

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "controls/media_control.h"
+#include "sound/fluid_synth_device.h"
+
+#include <QString>
+
+#include <map>
+#include <vector>
+
+namespace corsalba::testing {
+
+// The real synthesiser with no audio output: the test pulls the sound block by block.
+struct Rendering {
+    std::vector<float> magnitudes; // per frame, the larger of |left| and |right|
+    std::vector<qint32> positions; // the channel's position after each block
+
+    double seconds() const { return double(magnitudes.size()) / sound::FluidSynthDevice::kSampleRate; }
+    // The loudest sample between the two times (seconds from the start of this rendering).
+    float peak(double fromSeconds, double toSeconds) const;
+    float peak() const { return peak(0.0, seconds()); }
+};
+
+// Whether queued events (the done notifications) are delivered between blocks, as the event
+// loop would, or held back.
+enum class Events { Deliver, HoldBack };
+
+// While alive, every new channel gets an offline FluidSynth device.
+class OfflineChannels {
+public:
+    explicit OfflineChannels(sound::SoundFontLoader& soundFont);
+    ~OfflineChannels();
+    OfflineChannels(const OfflineChannels&) = delete;
+    OfflineChannels& operator=(const OfflineChannels&) = delete;
+
+    Rendering render(const MediaControl& channel, double seconds, Events events = Events::Deliver);
+
+private:
+    std::map<const MediaControl*, sound::FluidSynthDevice*> devices_;
+    sound::SequencerFactory previous_;
+};
+
+// The folder the build writes our tunes into.
+QString builtTunesFolder();
+// A channel as the layouts declare it: the layout's media folder followed by the file name.
+QString layoutFileName(const QString& name);
+
+} // namespace corsalba::testing

@@ -1,0 +1,318 @@
+// The channels on the real synthesiser, rendered offline from the bundled tunes.
+#include "offline_channels.h"
+#include "quiet_stderr.h"
+
+#include "controls/media_control.h"
+#include "sound/cues.h"
+#include "sound/media_folder.h"
+#include "sound/midi_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+
+using namespace corsalba;
+using namespace corsalba::testing;
+
+namespace {
+
+constexpr float kAudible = 0.01f;  // a tune plays well above this
+constexpr float kSilent = 1e-3f;   // -60 dB: nothing heard
+constexpr double kReleaseTail = 2.5; // seconds for released notes and reverb to die away
+
+sound::MidiFileSummary summaryOf(const QString& name)
+{
+    QFile file(builtTunesFolder() + u'/' + name);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing built tune %s", qPrintable(name));
+    return *sound::inspectMidiFile(file.readAll());
+}
+
+void send(MediaControl& channel, std::initializer_list<QStringView> words)
+{
+    for (QStringView word : words)
+        channel.setCommand(word);
+}
+
+} // namespace
+
+class PlaybackTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        sound::sharedSoundFont().waitUntilFinished();
+        QVERIFY(sound::sharedSoundFont().font());
+    }
+
+    void init()
+    {
+        sound::setMediaFolder(builtTunesFolder());
+        QTest::failOnWarning(QRegularExpression(u".*"_qs));
+    }
+
+    void openThenPlaySounds()
+    {
+        OfflineChannels channels(sound::sharedSoundFont());
+        MediaControl channel(u"MMControl3"_qs, layoutFileName(u"FUTURE.MID"_qs));
+        channel.setCommand(u"Open");
+        QVERIFY(channel.isOpen());
+        QCOMPARE(channel.position(), 0);
+        QCOMPARE(channel.length(), summaryOf(u"FUTURE.MID"_qs).lengthTicks);
+        QCOMPARE(channels.render(channel, 0.5).peak(), 0.0f);
+
+        channel.setCommand(u"Play");
+        QVERIFY(channel.isPlaying());
+        const Rendering played = channels.render(channel, 1.0);
+        QVERIFY(played.peak() > kAudible);
+        QVERIFY(channel.position() > 0);
+    }
+
+    void stopSilencesAndKeepsPosition()
+    {
+        OfflineChannels channels(sound::sharedSoundFont());
+        MediaControl channel(u"MMControl1"_qs, layoutFileName(u"ADVENTUR.mid"_qs));
+        cues::loopOnDone(channel);
+        send(channel, {u"Open", u"Play"});
+        channels.render(channel, 1.0);
+        channel.setCommand(u"Stop");
+        const qint32 stoppedAt = channel.position();
+        QVERIFY(stoppedAt > 0);
+        QVERIFY(!channel.isPlaying());
+        QVERIFY(channel.isOpen());
+
+        channels.render(channel, kReleaseTail);
+        cues::applyLoopingRule(channel); // as a done notification would
+        const Rendering after = channels.render(channel, 1.0);
+        QVERIFY2(after.peak() < kSilent, qPrintable(QString::number(after.peak())));
+        QCOMPARE(channel.position(), stoppedAt);
+        QVERIFY(!channel.isPlaying());
+    }
+
+    void playAfterStopResumes()
+    {
+        OfflineChannels channels(sound::sharedSoundFont());
+        MediaControl channel(u"MMControl1"_qs, layoutFileName(u"ADVENTUR.mid"_qs));
+        send(channel, {u"Open", u"Play"});
+        channels.render(channel, 1.0);
+        channel.setCommand(u"Stop");
+        const qint32 stoppedAt = channel.position();
+        channel.setCommand(u"Play");
+        const Rendering resumed = channels.render(channel, 0.5);
+        QVERIFY(resumed.peak() > kAudible);
+        QVERIFY(resumed.positions.front() >= stoppedAt);
+    }
+
+    void endOfFile_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("looping");
+        QTest::newRow("title music") << u"ADVENTUR.mid"_qs << true;
+        QTest::newRow("turn music") << u"FUTURE.MID"_qs << true;
+        QTest::newRow("right-answer effect") << u"TAPS.MID"_qs << false;
+        QTest::newRow("wrong-answer effect") << u"SILLY.MID"_qs << false;
+        QTest::newRow("an effect file on a looping channel") << u"TAPS.MID"_qs << true;
+    }
+
+    // A music channel starts again from the beginning at the end of its file; an effect
+    // channel plays once.
+    void endOfFile()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, looping);
+        OfflineChannels channels(sound::sharedSoundFont());
+        MediaControl channel(u"MMControl1"_qs, layoutFileName(file));
+        if (looping)
+            cues::loopOnDone(channel);
+        QSignalSpy done(&channel, &MediaControl::done);
+        send(channel, {u"Open", u"Play"});
+        const Rendering rendering = channels.render(channel, summaryOf(file).seconds + 1.0);
+
+        QCOMPARE(done.count(), 1);
+        const qint32 length = channel.length();
+        const auto end = std::ranges::find(rendering.positions, length);
+        QVERIFY(end != rendering.positions.end());
+        const bool startedAgain = std::any_of(end, rendering.positions.end(), [length](qint32 position) {
+            return position < length;
+        });
+        QCOMPARE(startedAgain, looping);
+        QCOMPARE(channel.isPlaying(), looping);
+        const float afterwards = channels.render(channel, kReleaseTail).peak(kReleaseTail - 1.0, kReleaseTail);
+        if (looping)
+            QVERIFY(afterwards > kAudible);
+        else
+            QVERIFY2(afterwards < kSilent, qPrintable(QString::number(afterwards)));
+    }
+
+    void playAtTheEndStartsAgain()
+    {
+        OfflineChannels channels(sound::sharedSoundFont());
+        MediaControl channel(u"MMControl2"_qs, layoutFileName(u"TAPS.MID"_qs));
+        send(channel, {u"Open", u"Play"});
+        channels.render(channel, summaryOf(u"TAPS.MID"_qs).seconds + kReleaseTail);
+        QCOMPARE(channel.position(), channel.length());
+
+        channel.setCommand(u"Play");
+        const Rendering again = channels.render(channel, 0.5);
+        QVERIFY(again.peak() > kAudible);
+        QVERIFY(channel.position() < channel.length() / 2);
+    }
+
+    void openOnAnOpenChannelStartsAtTheBeginning()
+    {
+        OfflineChannels channels(sound::sharedSoundFont());
+        MediaControl channel(u"MMControl2"_qs, layoutFileName(u"TAPS.MID"_qs));
+        send(channel, {u"Open", u"Play"});
+        channels.render(channel, 1.0);
+        channel.setCommand(u"Open");
+        QCOMPARE(channel.position(), 0);
+        QVERIFY(!channel.isPlaying());
+        QCOMPARE(channels.render(channel, 0.5).peak(), 0.0f);
+    }
+
+    // Close leaves nothing behind: silent at once, and a later Open plays exactly like a
+    // channel that never played.
+    void closeSilencesAtOnce()
+    {
+        OfflineChannels channels(sound::sharedSoundFont());
+        MediaControl channel(u"MMControl3"_qs, layoutFileName(u"FUTURE.MID"_qs));
+        MediaControl fresh(u"MMControl4"_qs, layoutFileName(u"FUTURE.MID"_qs));
+        send(channel, {u"Open", u"Play"});
+        QVERIFY(channels.render(channel, 1.0).peak() > kAudible);
+        channel.setCommand(u"Close");
+        QVERIFY(!channel.isOpen());
+        QVERIFY(!channel.isPlaying());
+        QCOMPARE(channels.render(channel, 0.1).peak(), 0.0f);
+
+        send(channel, {u"Open", u"Play"});
+        send(fresh, {u"Open", u"Play"});
+        QCOMPARE(channels.render(channel, 0.5).magnitudes, channels.render(fresh, 0.5).magnitudes);
+    }
+
+    void doneArrivesAfterTheHandler()
+    {
+        OfflineChannels channels(sound::sharedSoundFont());
+        MediaControl channel(u"MMControl2"_qs, layoutFileName(u"TAPS.MID"_qs));
+        QSignalSpy done(&channel, &MediaControl::done);
+        send(channel, {u"Open", u"Play"});
+        channels.render(channel, summaryOf(u"TAPS.MID"_qs).seconds + 0.5, Events::HoldBack);
+        QCOMPARE(done.count(), 0);
+        QCoreApplication::processEvents();
+        QCOMPARE(done.count(), 1);
+        QVERIFY(!channel.isPlaying());
+    }
+
+    void doneIsCancelledByALaterCommand_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("Stop") << u"Stop"_qs;
+        QTest::newRow("Close") << u"Close"_qs;
+        QTest::newRow("Play") << u"Play"_qs;
+    }
+
+    void doneIsCancelledByALaterCommand()
+    {
+        QFETCH(QString, command);
+        OfflineChannels channels(sound::sharedSoundFont());
+        MediaControl channel(u"MMControl2"_qs, layoutFileName(u"TAPS.MID"_qs));
+        QSignalSpy done(&channel, &MediaControl::done);
+        send(channel, {u"Open", u"Play"});
+        channels.render(channel, summaryOf(u"TAPS.MID"_qs).seconds + 0.5, Events::HoldBack);
+        channel.setCommand(command);
+        QCoreApplication::processEvents();
+        QCOMPARE(done.count(), 0);
+    }
+
+    void unusableFileIsSilent_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content"); // written into the media folder unless null
+        QFile taps(builtTunesFolder() + u"/TAPS.MID"_qs);
+        taps.open(QIODevice::ReadOnly);
+        const QByteArray good = taps.readAll();
+        QTest::newRow("missing") << u"NOTHERE.MID"_qs << QByteArray();
+        QTest::newRow("empty") << u"EMPTY.MID"_qs << QByteArray("");
+        QTest::newRow("truncated") << u"HALF.MID"_qs << good.first(good.size() / 2);
+        QTest::newRow("not MIDI") << u"TEXT.MID"_qs << QByteArray("MThd is not enough to make a MIDI file\n");
+        QTest::newRow("a folder") << u"FOLDER.MID"_qs << QByteArray();
+    }
+
+    void unusableFileIsSilent()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QTemporaryDir folder;
+        sound::setMediaFolder(folder.path());
+        if (name == u"FOLDER.MID")
+            QDir(folder.path()).mkdir(name);
+        if (!content.isNull()) {
+            QFile file(folder.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        }
+        OfflineChannels channels(sound::sharedSoundFont());
+        MediaControl channel(u"MMControl1"_qs, layoutFileName(name));
+        StderrCapture errors;
+        send(channel, {u"Open", u"Play", u"Stop", u"Play"});
+        QVERIFY(!channel.isOpen());
+        QVERIFY(!channel.isPlaying());
+        QCOMPARE(channel.position(), 0);
+        QCOMPARE(channel.length(), 0);
+        QCOMPARE(channels.render(channel, 0.5).peak(), 0.0f);
+        QCOMPARE(errors.text(), QByteArray());
+    }
+
+    void missingSoundFontIsSilent()
+    {
+        sound::SoundFontLoader missing(u"/nonexistent/None.sf2"_qs);
+        OfflineChannels channels(missing);
+        MediaControl channel(u"MMControl1"_qs, layoutFileName(u"ADVENTUR.mid"_qs));
+        StderrCapture errors;
+        send(channel, {u"Open", u"Play"});
+        QSignalSpy finished(&missing, &sound::SoundFontLoader::finished);
+        QVERIFY(missing.isFinished() || finished.wait());
+        QCoreApplication::processEvents();
+        QVERIFY(!channel.isOpen());
+        QVERIFY(!channel.isPlaying());
+        QCOMPARE(channels.render(channel, 0.5).peak(), 0.0f);
+        QCOMPARE(errors.text(), QByteArray());
+    }
+
+    // A channel opened and played while the soundfont is still loading starts sounding as
+    // soon as it has loaded; the Open itself does not wait.
+    void playBeforeTheSoundFontHasLoaded()
+    {
+        sound::SoundFontLoader loading(QString::fromUtf8(sound::kSoundFontPath));
+        OfflineChannels channels(loading);
+        MediaControl channel(u"MMControl1"_qs, layoutFileName(u"ADVENTUR.mid"_qs));
+        QSignalSpy finished(&loading, &sound::SoundFontLoader::finished);
+        send(channel, {u"Open", u"Play"});
+        QVERIFY(channel.isOpen());
+        QVERIFY(channel.isPlaying());
+        QCOMPARE(channels.render(channel, 0.2, Events::HoldBack).peak(), 0.0f);
+
+        QVERIFY(finished.wait());
+        QVERIFY(channels.render(channel, 1.0).peak() > kAudible);
+    }
+
+    // Whatever the machine has (a sound server, a bare card or nothing), opening a channel on
+    // the speakers prints nothing, and without any output the channel simply stays closed.
+    void speakersAreQuiet()
+    {
+        MediaControl channel(u"MMControl1"_qs, layoutFileName(u"TAPS.MID"_qs));
+        StderrCapture errors;
+        channel.setCommand(u"Open");
+        channel.setCommand(u"Close");
+        QVERIFY(!channel.isOpen());
+        QCOMPARE(errors.text(), QByteArray());
+    }
+};
+
+QTEST_MAIN(PlaybackTest)
+#include "tst_playback.moc"
