@@ -235,8 +235,9 @@ private slots:
         ProgramFixture fixture;
         perform(fixture.program(), toCredits);
         FormWindow& credits = fixture.program().credits().window();
+        QVERIFY(QTest::qWaitForWindowExposed(&credits));
         Label& ok = credits.label("Label1");
-        const auto moveOnto = [&](const QPoint& at) { QTest::mouseMove(&credits.surface(), at); };
+        const auto moveOnto = [&](const QPoint& at) { moveMouse(credits, at); };
         const QPoint background(5, 5);
         QCOMPARE(ok.borderStyle(), layout::BorderStyle::None);
         moveOnto(centreOf(credits, "Label1"));
@@ -246,7 +247,6 @@ private slots:
             QCOMPARE(ok.borderStyle(), layout::BorderStyle::Single);
         }
         moveOnto(background);
-        qDebug() << credits.surface().controlAt(background);
         QCOMPARE(ok.borderStyle(), layout::BorderStyle::None);
         for (const char* clearing : {"Label2", "Label3"}) {
             moveOnto(centreOf(credits, "Label1"));

@@ -5,6 +5,7 @@
 #include "test_output.h"
 
 #include <QApplication>
+#include <QMouseEvent>
 #include <QTest>
 #include <QWidget>
 
@@ -26,6 +27,17 @@ void clickAt(QWidget& window, QPoint at, Qt::MouseButton button)
     if (!target)
         target = &window;
     QTest::mouseClick(target, button, Qt::NoModifier, target->mapFrom(&window, at));
+}
+
+void moveMouse(QWidget& window, QPoint at)
+{
+    QWidget* target = window.childAt(at);
+    if (!target)
+        target = &window;
+    const QPoint local = target->mapFrom(&window, at);
+    QMouseEvent move(QEvent::MouseMove, local, target->mapToGlobal(local), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(target, &move);
 }
 
 void click(const FormWindow& window, const QString& controlName, Qt::MouseButton button)

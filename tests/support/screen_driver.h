@@ -22,6 +22,9 @@ QPoint centreOf(const FormWindow& window, const QString& controlName);
 void clickAt(QWidget& window, QPoint at, Qt::MouseButton button = Qt::LeftButton);
 void click(const FormWindow& window, const QString& controlName, Qt::MouseButton button = Qt::LeftButton);
 
+// The pointer moved (no button held) to a point of the window, seen by the widget there.
+void moveMouse(QWidget& window, QPoint at);
+
 // A key pressed and released in the widget that holds the focus.
 void typeKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 // Each character typed as a key press and release.
