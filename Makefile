@@ -23,7 +23,7 @@ test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
 bench: build
-	./$(BUILD_DIR)/bench/corsalba-bench
+	@echo "make bench: no benchmark is built yet"
 
 clean:
 	rm -rf $(BUILD_DIR)
