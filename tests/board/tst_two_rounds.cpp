@@ -1,0 +1,90 @@
+// Two children play two whole rounds through the screen alone, reading the numbers beside the
+// grid as players do, with the program's own random source.
+#include "board/form1.h"
+#include "board/random_source.h"
+#include "controls/button.h"
+#include "controls/form_window.h"
+#include "controls/picture_box.h"
+#include "controls/text_box.h"
+#include "controls/windowless.h"
+#include "recording_sequencer.h"
+#include "screen_driver.h"
+
+#include <QTest>
+
+using namespace corsalba;
+using namespace corsalba::testing;
+
+namespace {
+
+QString named(const char* kind, int number) { return QString::fromLatin1(kind) + QString::number(number); }
+
+struct RoundResult {
+    int sunk = 0;
+    int wrong = 0;
+    int turns = 0;
+};
+
+// Plays one round: each player in turn fires at the next cell nobody has tried; on a hit he
+// types the sum he reads from the labels (every third found ship he gets wrong on purpose).
+RoundResult playRound(FormWindow& window)
+{
+    RoundResult result;
+    int nextCell = 1;
+    int found = 0;
+    for (int player = 1;; player = 3 - player) {
+        click(window, player == 1 ? "Picture37" : "Picture38");
+        ++result.turns;
+        if (window.button("Command1").isEnabled())
+            return result; // that claim ended the round
+        if (nextCell > 24)
+            qFatal("every cell tried but the round did not end");
+        const int cell = nextCell++;
+        click(window, named("Image", cell));
+        TextBox& box = window.textBox(named("Text", cell));
+        if (!box.isVisible())
+            continue;
+        const int row = (cell - 1) / 6 + 1, column = (cell - 1) % 6 + 1;
+        const int sum = window.label(named("Label", 6 + row)).caption().toInt() +
+                        window.label(named("Label", column)).caption().toInt();
+        const bool getItWrong = ++found % 3 == 0;
+        typeText(QString::number(getItWrong ? (sum + 1) % 10 + 10 * (sum >= 10) : sum));
+        result.sunk += window.shape(named("Shape", cell)).isVisible();
+        result.wrong += !box.isEnabled() && !window.shape(named("Shape", cell)).isVisible();
+    }
+}
+
+} // namespace
+
+class TwoRoundsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void twoPlayersPlayTwoRounds()
+    {
+        ChannelRecorder recorder;
+        SystemRandomSource random;
+        Form1 board(random);
+        board.show();
+        QVERIFY(QTest::qWaitForWindowActive(&board.window()));
+        FormWindow& window = board.window();
+        for (int round = 1; round <= 2; ++round) {
+            click(window, "Command1");
+            QCOMPARE(window.pictureBox("Picture40").printedLines(), QStringList());
+            const RoundResult result = playRound(window);
+            QCOMPARE(result.sunk + result.wrong, 6);
+            QCOMPARE(result.wrong, 2);
+            QCOMPARE(window.pictureBox("Picture40").printedLines(), QStringList{" PREMI NAVI PER CONTINUARE"});
+            QVERIFY(!window.pictureBox("Picture37").isEnabled());
+            QVERIFY(!window.pictureBox("Picture38").isEnabled());
+            int markers = 0;
+            for (int cell = 1; cell <= 24; ++cell)
+                markers += window.shape(named("Shape", cell)).isVisible();
+            QCOMPARE(markers, 4);
+            QVERIFY(save(snapshot(window), QStringLiteral("board-round-%1-over.png").arg(round)));
+        }
+    }
+};
+
+QTEST_MAIN(TwoRoundsTest)
+#include "tst_two_rounds.moc"
