@@ -14,6 +14,7 @@ namespace corsalba {
 namespace {
 
 using layout::boardCells;
+using layout::numbered;
 using layout::boardColumns;
 using layout::columnOfCell;
 using layout::rowOfCell;
@@ -25,8 +26,6 @@ constexpr int firstRowLabel = 7;       // Label7..Label10; Label1..Label6 are th
 constexpr int numberChoices = 12;      // a draw gives 0..11; 11 is rejected
 constexpr int highestNumber = 10;
 constexpr int shipsToFind = shipCount;
-
-QString numbered(const char* kind, int number) { return QString::fromLatin1(kind) + QString::number(number); }
 
 // The text form of a game number: the plain decimal integer.
 QString textForm(float number) { return QString::number(static_cast<int>(number)); }

@@ -27,8 +27,6 @@ const Font barFont{"Courier New", 12, true};
 const Font buttonFont{"Courier New", 9.75, true};
 const Font answerFont{"Tahoma", 18, true};
 
-QString numbered(const char* kind, int number) { return QString::fromLatin1(kind) + QString::number(number); }
-
 Box cellBox(int cell)
 {
     return {gridLeft + cellSize * (columnOfCell(cell) - 1), gridTop + cellSize * (rowOfCell(cell) - 1), cellSize,

@@ -13,6 +13,12 @@ inline constexpr int twipsPerPixel = 15;
 inline constexpr double pointsPerInch = 72.0;
 inline constexpr double designDotsPerInch = 96.0;
 
+// A control name of a numbered family: numbered("Image", 14) is "Image14".
+inline QString numbered(const char* kind, int number)
+{
+    return QString::fromLatin1(kind) + QString::number(number);
+}
+
 struct Box {
     int left = 0;
     int top = 0;

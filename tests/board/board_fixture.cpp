@@ -53,6 +53,14 @@ void BoardFixture::answer(const QString& digits)
     typeText(digits);
 }
 
+QStringList boardCue(const QStringList& stoppedAndClosed, const QString& started)
+{
+    QStringList commands;
+    for (const QString& channel : stoppedAndClosed)
+        commands << "Form1." + channel + " Stop" << "Form1." + channel + " Close";
+    return commands << "Form1." + started + " Open" << "Form1." + started + " Play";
+}
+
 QString BoardFixture::boxText(const QString& pictureBox)
 {
     return window().pictureBox(pictureBox).printedLines().join(QLatin1Char('|'));

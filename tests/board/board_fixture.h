@@ -5,6 +5,7 @@
 #include "scripted_random.h"
 
 #include <QList>
+#include <QStringList>
 
 #include <memory>
 
@@ -44,5 +45,12 @@ private:
 inline const QList<int> knownColumns{0, 2, 5, 10, 7, 9};
 inline const QList<int> knownRows{0, 6, 4, 1};
 inline const QList<int> knownShips{1, 18, 5, 10, 20, 24};
+
+// The board's sound cues as its channels receive them.
+QStringList boardCue(const QStringList& stoppedAndClosed, const QString& started);
+inline const QStringList player1TurnCue = boardCue({"MMControl1", "MMControl2", "MMControl4"}, "MMControl3");
+inline const QStringList player2TurnCue = boardCue({"MMControl1", "MMControl2", "MMControl3"}, "MMControl4");
+inline const QStringList rightAnswerCue = boardCue({"MMControl3", "MMControl4", "MMControl1"}, "MMControl2");
+inline const QStringList wrongAnswerCue = boardCue({"MMControl3", "MMControl4", "MMControl2"}, "MMControl1");
 
 } // namespace corsalba::testing

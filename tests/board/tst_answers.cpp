@@ -15,16 +15,7 @@ using namespace corsalba::testing;
 
 namespace {
 
-QString named(const char* kind, int number) { return QString::fromLatin1(kind) + QString::number(number); }
-
 enum class Verdict { None, Right, Wrong };
-
-const QStringList rightCue{"Form1.MMControl3 Stop", "Form1.MMControl3 Close", "Form1.MMControl4 Stop",
-                           "Form1.MMControl4 Close", "Form1.MMControl1 Stop", "Form1.MMControl1 Close",
-                           "Form1.MMControl2 Open",  "Form1.MMControl2 Play"};
-const QStringList wrongCue{"Form1.MMControl3 Stop", "Form1.MMControl3 Close", "Form1.MMControl4 Stop",
-                           "Form1.MMControl4 Close", "Form1.MMControl2 Stop", "Form1.MMControl2 Close",
-                           "Form1.MMControl1 Open",  "Form1.MMControl1 Play"};
 
 } // namespace
 
@@ -74,7 +65,7 @@ private slots:
         fixture_->fire(cell);
         fixture_->recorder().clear();
         for (Qt::Key key : keys)
-            QTest::keyClick(&fixture_->window().textBox(named("Text", cell)), key);
+            QTest::keyClick(&fixture_->window().textBox(layout::numbered("Text", cell)), key);
         checkVerdict(cell, boxAfter, verdict);
     }
 
@@ -163,17 +154,17 @@ private:
     void checkVerdict(int cell, const QString& boxAfter, Verdict verdict)
     {
         FormWindow& window = fixture_->window();
-        TextBox& box = window.textBox(named("Text", cell));
+        TextBox& box = window.textBox(layout::numbered("Text", cell));
         QCOMPARE(box.text(), boxAfter);
-        QCOMPARE(window.shape(named("Shape", cell)).isVisible(), verdict == Verdict::Right);
+        QCOMPARE(window.shape(layout::numbered("Shape", cell)).isVisible(), verdict == Verdict::Right);
         QCOMPARE(box.isEnabled(), verdict == Verdict::None);
         QVERIFY(box.isVisible());
-        QCOMPARE(window.image(named("Image", cell)).isEnabled(), false);
+        QCOMPARE(window.image(layout::numbered("Image", cell)).isEnabled(), false);
         const int ship = int(knownShips.indexOf(cell)) + 1;
-        const Picture shown = window.image(named("Image", cell)).picture();
-        QCOMPARE(shown, window.image(named("Image", (verdict == Verdict::Right ? 30 : 24) + ship)).picture());
-        const QStringList expected = verdict == Verdict::Right   ? rightCue
-                                     : verdict == Verdict::Wrong ? wrongCue
+        const Picture shown = window.image(layout::numbered("Image", cell)).picture();
+        QCOMPARE(shown, window.image(layout::numbered("Image", (verdict == Verdict::Right ? 30 : 24) + ship)).picture());
+        const QStringList expected = verdict == Verdict::Right   ? rightAnswerCue
+                                     : verdict == Verdict::Wrong ? wrongAnswerCue
                                                                  : QStringList();
         QCOMPARE(fixture_->recorder().commands(), expected);
     }

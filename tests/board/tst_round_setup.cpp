@@ -14,13 +14,11 @@ using namespace corsalba::testing;
 
 namespace {
 
-QString named(const char* kind, int number) { return QString::fromLatin1(kind) + QString::number(number); }
-
 QStringList captions(FormWindow& window, int first, int last)
 {
     QStringList texts;
     for (int number = first; number <= last; ++number)
-        texts << window.label(named("Label", number)).caption();
+        texts << window.label(layout::numbered("Label", number)).caption();
     return texts;
 }
 
@@ -80,10 +78,10 @@ private slots:
             fixture.claim(1);
             fixture.fire(cell);
             fixture.answer(typed);
-            Shape& marker = fixture.window().shape(named("Shape", cell));
+            Shape& marker = fixture.window().shape(layout::numbered("Shape", cell));
             QCOMPARE(marker.isVisible(), typed == right);
             // Judged at exactly the sum's number of digits: the box is closed either way.
-            QVERIFY(!fixture.window().textBox(named("Text", cell)).isEnabled());
+            QVERIFY(!fixture.window().textBox(layout::numbered("Text", cell)).isEnabled());
         }
     }
 
@@ -109,10 +107,10 @@ private slots:
         fixture.startRound({1, 2, 3, 4, 5, 6}, {7, 8, 9, 10}, {2, 3, 4, 6, 7, 8});
         FormWindow& window = fixture.window();
         for (int cell = 1; cell <= 24; ++cell) {
-            QVERIFY(window.image(named("Image", cell)).picture().isEmpty());
-            QVERIFY(!window.image(named("Image", cell)).isEnabled());
-            QVERIFY(!window.shape(named("Shape", cell)).isVisible());
-            TextBox& box = window.textBox(named("Text", cell));
+            QVERIFY(window.image(layout::numbered("Image", cell)).picture().isEmpty());
+            QVERIFY(!window.image(layout::numbered("Image", cell)).isEnabled());
+            QVERIFY(!window.shape(layout::numbered("Shape", cell)).isVisible());
+            TextBox& box = window.textBox(layout::numbered("Text", cell));
             QVERIFY(box.text().isEmpty());
             QVERIFY(box.isHidden());
             QVERIFY(box.isEnabled());

@@ -16,22 +16,13 @@ using namespace corsalba::testing;
 
 namespace {
 
-QString named(const char* kind, int number) { return QString::fromLatin1(kind) + QString::number(number); }
-
 int enabledCells(FormWindow& window)
 {
     int count = 0;
     for (int cell = 1; cell <= 24; ++cell)
-        count += window.image(named("Image", cell)).isEnabled();
+        count += window.image(layout::numbered("Image", cell)).isEnabled();
     return count;
 }
-
-const QStringList player1Cue{"Form1.MMControl1 Stop", "Form1.MMControl1 Close", "Form1.MMControl2 Stop",
-                             "Form1.MMControl2 Close", "Form1.MMControl4 Stop", "Form1.MMControl4 Close",
-                             "Form1.MMControl3 Open",  "Form1.MMControl3 Play"};
-const QStringList player2Cue{"Form1.MMControl1 Stop", "Form1.MMControl1 Close", "Form1.MMControl2 Stop",
-                             "Form1.MMControl2 Close", "Form1.MMControl3 Stop", "Form1.MMControl3 Close",
-                             "Form1.MMControl4 Open",  "Form1.MMControl4 Play"};
 
 // Finds every ship, each by a turn of its own, and leaves the answers unanswered
 // except where given.
@@ -65,7 +56,7 @@ private slots:
         fixture_->claim(2); // not his turn yet: the blue box is disabled
         QVERIFY(fixture_->recorder().commands().isEmpty());
         fixture_->claim(1);
-        QCOMPARE(fixture_->recorder().commands(), player1Cue);
+        QCOMPARE(fixture_->recorder().commands(), player1TurnCue);
         QCOMPARE(fixture_->board().giocatore, 1.0f);
         QCOMPARE(fixture_->boxText("Picture37"), QStringLiteral("GIOCATORE 1"));
         QCOMPARE(enabledCells(window), 24);
@@ -79,11 +70,11 @@ private slots:
         fixture_->claim(1);
         fixture_->recorder().clear();
         fixture_->claim(2);
-        QCOMPARE(fixture_->recorder().commands(), player2Cue);
+        QCOMPARE(fixture_->recorder().commands(), player2TurnCue);
         QCOMPARE(fixture_->boxText("Picture37"), QString());
         QCOMPARE(fixture_->boxText("Picture38"), QStringLiteral("GIOCATORE 2"));
         fixture_->claim(2); // cannot claim twice in a row
-        QCOMPARE(fixture_->recorder().commands(), player2Cue);
+        QCOMPARE(fixture_->recorder().commands(), player2TurnCue);
         fixture_->claim(1);
         QCOMPARE(fixture_->boxText("Picture37"), QStringLiteral("GIOCATORE 1"));
         QCOMPARE(fixture_->boxText("Picture38"), QString());
@@ -193,7 +184,7 @@ private slots:
         QCOMPARE(fixture_->board().conteggio, 6.0f);
         fixture_->recorder().clear();
         fixture_->claim(closer);
-        QCOMPARE(fixture_->recorder().commands(), closer == 1 ? player1Cue : player2Cue);
+        QCOMPARE(fixture_->recorder().commands(), closer == 1 ? player1TurnCue : player2TurnCue);
         QCOMPARE(fixture_->boxText("Picture40"), QStringLiteral(" PREMI NAVI PER CONTINUARE"));
         QCOMPARE(fixture_->boxText(closer == 1 ? "Picture37" : "Picture38"), closersBox);
         QCOMPARE(fixture_->boxText(closer == 1 ? "Picture38" : "Picture37"), QString());

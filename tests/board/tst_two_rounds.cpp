@@ -17,8 +17,6 @@ using namespace corsalba::testing;
 
 namespace {
 
-QString named(const char* kind, int number) { return QString::fromLatin1(kind) + QString::number(number); }
-
 struct RoundResult {
     int sunk = 0;
     int wrong = 0;
@@ -40,17 +38,17 @@ RoundResult playRound(FormWindow& window)
         if (nextCell > 24)
             qFatal("every cell tried but the round did not end");
         const int cell = nextCell++;
-        click(window, named("Image", cell));
-        TextBox& box = window.textBox(named("Text", cell));
+        click(window, layout::numbered("Image", cell));
+        TextBox& box = window.textBox(layout::numbered("Text", cell));
         if (!box.isVisible())
             continue;
         const int row = (cell - 1) / 6 + 1, column = (cell - 1) % 6 + 1;
-        const int sum = window.label(named("Label", 6 + row)).caption().toInt() +
-                        window.label(named("Label", column)).caption().toInt();
+        const int sum = window.label(layout::numbered("Label", 6 + row)).caption().toInt() +
+                        window.label(layout::numbered("Label", column)).caption().toInt();
         const bool getItWrong = ++found % 3 == 0;
         typeText(QString::number(getItWrong ? (sum + 1) % 10 + 10 * (sum >= 10) : sum));
-        result.sunk += window.shape(named("Shape", cell)).isVisible();
-        result.wrong += !box.isEnabled() && !window.shape(named("Shape", cell)).isVisible();
+        result.sunk += window.shape(layout::numbered("Shape", cell)).isVisible();
+        result.wrong += !box.isEnabled() && !window.shape(layout::numbered("Shape", cell)).isVisible();
     }
 }
 
@@ -79,7 +77,7 @@ private slots:
             QVERIFY(!window.pictureBox("Picture38").isEnabled());
             int markers = 0;
             for (int cell = 1; cell <= 24; ++cell)
-                markers += window.shape(named("Shape", cell)).isVisible();
+                markers += window.shape(layout::numbered("Shape", cell)).isVisible();
             QCOMPARE(markers, 4);
             QVERIFY(save(snapshot(window), QStringLiteral("board-round-%1-over.png").arg(round)));
         }

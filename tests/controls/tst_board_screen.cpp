@@ -21,8 +21,6 @@ namespace {
 constexpr int cellPixels = 104;
 constexpr int spritePixels = 100;
 
-QString named(const char* kind, int number) { return QString::fromLatin1(kind) + QString::number(number); }
-
 bool isDark(QRgb pixel) { return qGray(pixel) < 40; }
 
 } // namespace
@@ -50,11 +48,11 @@ private slots:
     {
         FormWindow& window = board_->window();
         for (int cell = 1; cell <= 24; ++cell) {
-            QVERIFY(!window.textBox(named("Text", cell)).isVisible());
-            QVERIFY(!window.shape(named("Shape", cell)).isVisible());
+            QVERIFY(!window.textBox(layout::numbered("Text", cell)).isVisible());
+            QVERIFY(!window.shape(layout::numbered("Shape", cell)).isVisible());
         }
         for (int number = 25; number <= 36; ++number)
-            QVERIFY(!window.image(named("Image", number)).isVisible());
+            QVERIFY(!window.image(layout::numbered("Image", number)).isVisible());
         QVERIFY(!window.image("Image44").isVisible());
     }
 
@@ -63,11 +61,11 @@ private slots:
         FormWindow& window = board_->window();
         int reactions = 0;
         for (int cell = 1; cell <= 24; ++cell) {
-            connect(&window.image(named("Image", cell)), &WindowlessControl::clicked, this, [&] { ++reactions; });
-            connect(&window.image(named("Image", cell)), &WindowlessControl::mouseUp, this, [&] { ++reactions; });
+            connect(&window.image(layout::numbered("Image", cell)), &WindowlessControl::clicked, this, [&] { ++reactions; });
+            connect(&window.image(layout::numbered("Image", cell)), &WindowlessControl::mouseUp, this, [&] { ++reactions; });
         }
         for (int cell = 1; cell <= 24; ++cell)
-            click(window, named("Image", cell));
+            click(window, layout::numbered("Image", cell));
         QCOMPARE(reactions, 0);
         QCOMPARE(board_->conteggio, 0.0f);
     }
@@ -87,7 +85,7 @@ private slots:
         QFETCH(int, cell);
         QFETCH(QPoint, topLeft);
         FormWindow& window = board_->window();
-        QCOMPARE(window.image(named("Image", cell)).geometry(), QRect(topLeft, QSize(cellPixels, cellPixels)));
+        QCOMPARE(window.image(layout::numbered("Image", cell)).geometry(), QRect(topLeft, QSize(cellPixels, cellPixels)));
 
         // The frame is a thin dark line along the box; inside it the sea shows unchanged.
         const QImage seen = snapshot(window);
@@ -156,7 +154,7 @@ private slots:
         QVERIFY(cell.picture() == window.image("Image27").picture());
         for (int number = 25; number <= 36; ++number) {
             if (number != 27)
-                QVERIFY(cell.picture() != window.image(named("Image", number)).picture());
+                QVERIFY(cell.picture() != window.image(layout::numbered("Image", number)).picture());
         }
         QVERIFY(cell.picture() != window.image("Image44").picture());
         cell.setPicture(window.image("Image44").picture());
