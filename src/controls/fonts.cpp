@@ -1,24 +1,22 @@
 #include "controls/fonts.h"
 
-#include <QFontDatabase>
+#include <QFont>
 #include <QString>
 
 namespace corsalba::fonts {
 namespace {
 
-// Wine's metric-compatible faces, from Debian's fonts-wine.
-constexpr const char* wineFontFolder = "/usr/share/wine/fonts/";
-constexpr const char* wineFontFiles[] = {"tahoma.ttf", "tahomabd.ttf", "ms_sans_serif.ttf"};
-
 struct Substitute {
     const char* face;
     const char* installed;
 };
-// Used where a face is still missing (fontconfig already maps Courier New to Liberation Mono).
+// Installed faces of close metrics for the faces the layouts name. DejaVu Sans Condensed is
+// within a few per cent of Tahoma's widths, so long lines wrap where they were meant to, and
+// its bold is really bold.
 constexpr Substitute substitutes[] = {
     {"Courier New", "Liberation Mono"},
-    {"Tahoma", "DejaVu Sans"},
-    {"MS Sans Serif", "DejaVu Sans"},
+    {"Tahoma", "DejaVu Sans Condensed"},
+    {"MS Sans Serif", "DejaVu Sans Condensed"},
 };
 
 } // namespace
@@ -26,8 +24,6 @@ constexpr Substitute substitutes[] = {
 void ensureLoaded()
 {
     static const bool loaded = [] {
-        for (const char* file : wineFontFiles)
-            QFontDatabase::addApplicationFont(QString::fromLatin1(wineFontFolder) + QString::fromLatin1(file));
         for (const auto& [face, installed] : substitutes)
             QFont::insertSubstitution(QString::fromLatin1(face), QString::fromLatin1(installed));
         return true;

@@ -45,7 +45,7 @@ void Surface::paintEvent(QPaintEvent* event)
     if (!background_.isEmpty())
         painter.drawPixmap(0, 0, background_.pixmap(devicePixelRatioF()));
     for (const WindowlessControl* control : controls_) {
-        if (control->isVisible() && event->region().intersects(control->geometry()))
+        if (control->isVisible() && event->region().intersects(control->paintedArea()))
             control->paint(painter);
     }
 }

@@ -5,6 +5,7 @@
 #include "controls/units.h"
 #include "layouts/pictures/catalogue.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <QTextLayout>
 #include <QtMath>
@@ -38,7 +39,7 @@ struct WrappedLine {
 };
 
 // Wraps at word boundaries to the width; a line that does not fit the height is not
-// shown, except the first, which is cut.
+// shown, except the first, which is always shown whole.
 std::vector<WrappedLine> wrappedLines(const QString& text, const QFont& font, int width, int height)
 {
     std::vector<WrappedLine> lines;
@@ -97,7 +98,7 @@ bool WindowlessControl::takesMouseAt(QPoint point) const
 
 void WindowlessControl::repaint()
 {
-    surface_.update(geometry_);
+    surface_.update(paintedArea());
 }
 
 Image::Image(Surface& surface, const layout::Control& definition)
@@ -155,13 +156,19 @@ void Label::setBorderStyle(layout::BorderStyle style)
     repaint();
 }
 
+QRect Label::paintedArea() const
+{
+    const QRect& box = geometry();
+    return box.adjusted(0, 0, 0, std::max(0, QFontMetrics(font_).height() - box.height()));
+}
+
 void Label::paint(QPainter& painter) const
 {
     const QRect& box = geometry();
     if (backStyle_ == layout::BackStyle::Opaque)
         painter.fillRect(box, backColor_);
     painter.save();
-    painter.setClipRect(box);
+    painter.setClipRect(paintedArea());
     painter.setFont(font_);
     painter.setPen(foreColor_);
     for (const auto& line : wrappedLines(caption_, font_, box.width(), box.height()))

@@ -33,6 +33,8 @@ public:
     virtual bool takesMouseAt(QPoint point) const;
 
     virtual void paint(QPainter& painter) const = 0;
+    // Where painting may reach: the box, unless the control draws beyond it.
+    virtual QRect paintedArea() const { return geometry_; }
 
 signals:
     void clicked();
@@ -76,6 +78,8 @@ public:
     layout::BorderStyle borderStyle() const { return borderStyle_; }
     void setBorderStyle(layout::BorderStyle style);
     void paint(QPainter& painter) const override;
+    // A first line taller than the box is shown whole.
+    QRect paintedArea() const override;
 
 private:
     QString caption_;

@@ -74,12 +74,13 @@ private slots:
         const QList<int> rows = inkedRows(seen, twoLines, ink);
         QVERIFY(!rows.isEmpty());
         QVERIFY2(rows.last() - rows.first() > twoLines.height() / 2, "the second line of Label8 is missing");
-        // Between the lines' boxes the sea shows untouched: no cut line peeps out below a label.
+        // Between the lines the sea shows untouched: no cut line peeps out below a label (a first
+        // line taller than its box is shown whole).
         // (Columns clear of the ship pictures.)
         const QImage sea = catalogue::picture(u"mare").pixmap(1).toImage();
         const int clearLeft = 210, clearRight = 620;
         for (int number = 1; number < 12; ++number) {
-            const QRect box = instructions.label(QStringLiteral("Label%1").arg(number)).geometry();
+            const QRect box = instructions.label(QStringLiteral("Label%1").arg(number)).paintedArea();
             const QRect next = instructions.label(QStringLiteral("Label%1").arg(number + 1)).geometry();
             for (int y = box.bottom() + 1; y < next.top(); ++y)
                 for (int x = clearLeft; x <= clearRight; ++x)
