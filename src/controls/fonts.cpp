@@ -1,6 +1,7 @@
 #include "controls/fonts.h"
 
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QString>
 
 namespace corsalba::fonts {
@@ -21,6 +22,12 @@ constexpr Substitute substitutes[] = {
     {"MS Sans Serif", "DejaVu Sans"},
 };
 
+// Wine's MS Sans Serif has bitmaps only (13, 16 and 20 pixels): at a device pixel ratio above 1
+// it would keep its bitmap size, half as big as the layout wants. Its outline stand-in there:
+constexpr Substitute denseDisplayStandIns[] = {
+    {"MS Sans Serif", "Tahoma"},
+};
+
 } // namespace
 
 void ensureLoaded()
@@ -33,6 +40,18 @@ void ensureLoaded()
         return true;
     }();
     (void)loaded;
+}
+
+QString faceFor(const QString& face)
+{
+    ensureLoaded();
+    if (qGuiApp->devicePixelRatio() <= 1 || QFontDatabase::isSmoothlyScalable(face))
+        return face;
+    for (const auto& [bitmapFace, standIn] : denseDisplayStandIns) {
+        if (face == QLatin1String(bitmapFace))
+            return QString::fromLatin1(standIn);
+    }
+    return face;
 }
 
 } // namespace corsalba::fonts

@@ -26,8 +26,7 @@ QSize clientSizeInPixels(const layout::Screen& screen)
 
 QFont toQFont(const layout::Font& font)
 {
-    fonts::ensureLoaded();
-    QFont result(font.face);
+    QFont result(fonts::faceFor(font.face));
     result.setPixelSize(static_cast<int>(std::lround(font.points * layout::designDotsPerInch / layout::pointsPerInch)));
     result.setBold(font.bold);
     result.setStyleStrategy(QFont::PreferAntialias);
