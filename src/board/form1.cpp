@@ -30,6 +30,16 @@ constexpr int shipsToFind = shipCount;
 // The text form of a game number: the plain decimal integer.
 QString textForm(float number) { return QString::number(static_cast<int>(number)); }
 
+// What a cell shows, as assistive technology reads it.
+const QString emptySea = QStringLiteral("mare");
+const QString foundShip = QStringLiteral("nave");
+QString sunkShip(float player) { return QStringLiteral("nave affondata dal giocatore %1").arg(textForm(player)); }
+
+QString cellPlace(int cell)
+{
+    return QStringLiteral("riga %1 colonna %2").arg(rowOfCell(cell)).arg(columnOfCell(cell));
+}
+
 bool isDigitOrBackspace(quint16 code)
 {
     return code == TextBox::backspaceCode || (code >= '0' && code <= '9');
@@ -63,7 +73,16 @@ void Form1::onLoad()
         risposte[cell] = &screen.textBox(numbered("Text", cell));
     for (int cell = 1; cell <= boardCells; ++cell)
         risposte[cell]->setVisible(false);
+    for (int cell = 1; cell <= boardCells; ++cell) {
+        describeCell(cell, emptySea);
+        risposte[cell]->setAccessibleName(QStringLiteral("Risposta per la casella ") + cellPlace(cell));
+    }
     wireControls();
+}
+
+void Form1::describeCell(int cell, const QString& shown)
+{
+    caselle[cell]->setAccessibleName(QStringLiteral("Casella %1: %2").arg(cellPlace(cell), shown));
 }
 
 void Form1::wireControls()
@@ -92,8 +111,10 @@ void Form1::setUpRound()
 {
     FormWindow& screen = window();
     const Picture emptyCell = screen.image("Image44").picture();
-    for (int cell = 1; cell <= boardCells; ++cell)
+    for (int cell = 1; cell <= boardCells; ++cell) {
         caselle[cell]->setPicture(emptyCell);
+        describeCell(cell, emptySea);
+    }
     // No cell can be fired at until player 1 claims the first turn of the round.
     for (int cell = 1; cell <= boardCells; ++cell)
         caselle[cell]->setEnabled(false);
@@ -112,11 +133,17 @@ void Form1::setUpRound()
     }
 
     drawDifferentNumbers(colonne.data(), layout::boardColumns);
-    for (int column = 1; column <= layout::boardColumns; ++column)
-        screen.label(numbered("Label", column)).setCaption(textForm(colonne[column]));
+    for (int column = 1; column <= layout::boardColumns; ++column) {
+        Label& number = screen.label(numbered("Label", column));
+        number.setCaption(textForm(colonne[column]));
+        number.setAccessibleName(QStringLiteral("Colonna %1: %2").arg(column).arg(number.caption()));
+    }
     drawDifferentNumbers(righe.data(), layout::boardRows);
-    for (int row = 1; row <= layout::boardRows; ++row)
-        screen.label(numbered("Label", firstRowLabel + row - 1)).setCaption(textForm(righe[row]));
+    for (int row = 1; row <= layout::boardRows; ++row) {
+        Label& number = screen.label(numbered("Label", firstRowLabel + row - 1));
+        number.setCaption(textForm(righe[row]));
+        number.setAccessibleName(QStringLiteral("Riga %1: %2").arg(row).arg(number.caption()));
+    }
 
     placeShips();
     for (int ship = 1; ship <= shipCount; ++ship)
@@ -205,6 +232,7 @@ void Form1::shoot(int cell)
         // A ship found again before its answer is typed is shown again but counted once.
         const bool foundBefore = caselle[cell]->picture() == shipPicture;
         caselle[cell]->setPicture(shipPicture);
+        describeCell(cell, foundShip);
         if (!foundBefore)
             conteggio = conteggio + 1;
         risposte[cell]->setVisible(true);
@@ -255,6 +283,7 @@ void Form1::answerRight(int ship, int cell)
     else if (giocatore == 2)
         segni[cell]->setFillColor(colourFromNumber(player2Colour));
     segni[cell]->setVisible(true);
+    describeCell(cell, sunkShip(giocatore));
     risposte[cell]->setEnabled(false);
     caselle[cell]->setEnabled(false);
 }

@@ -62,6 +62,8 @@ private:
     void keyReleased(int box);
     void answerRight(int ship, int cell);
     void answerWrong(int cell);
+    // Names for assistive technology: where a cell lies and what it shows.
+    void describeCell(int cell, const QString& shown);
     cues::BoardChannels channels() const;
 
     RandomSource& random_;

@@ -1,5 +1,6 @@
 #include "controls/form_window.h"
 
+#include "controls/accessibility.h"
 #include "controls/button.h"
 #include "controls/media_control.h"
 #include "controls/picture_box.h"
@@ -20,6 +21,7 @@ namespace corsalba {
 
 FormWindow::FormWindow(const layout::Screen& screen)
 {
+    accessibility::install();
     setObjectName(screen.name);
     setAttribute(Qt::WA_DeleteOnClose, false);
     setWindowTitle(screen.caption);

@@ -3,7 +3,9 @@
 #include "controls/pointer.h"
 #include "controls/units.h"
 
+#include <QAccessible>
 #include <QFontMetrics>
+#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -30,14 +32,26 @@ void PictureBox::print(const QString& text)
 {
     lines_.push_back({text, printTop_});
     printTop_ += QFontMetrics(font()).height();
-    update();
+    printedTextChanged();
 }
 
 void PictureBox::clear()
 {
     lines_.clear();
     printTop_ = 0;
+    printedTextChanged();
+}
+
+void PictureBox::printedTextChanged()
+{
     update();
+    if (QAccessible::isActive()) {
+        // Assistive technology shows the printed text as the box's name or description.
+        for (QAccessible::Event change : {QAccessible::NameChanged, QAccessible::DescriptionChanged}) {
+            QAccessibleEvent event(this, change);
+            QAccessible::updateAccessibility(&event);
+        }
+    }
 }
 
 QStringList PictureBox::printedLines() const
@@ -46,6 +60,17 @@ QStringList PictureBox::printedLines() const
     for (const auto& line : lines_)
         texts << line.text;
     return texts;
+}
+
+bool PictureBox::isPressable() const
+{
+    return isSignalConnected(QMetaMethod::fromSignal(&PictureBox::clicked));
+}
+
+void PictureBox::press()
+{
+    if (isEnabled() && !isHidden())
+        emit clicked();
 }
 
 void PictureBox::paintEvent(QPaintEvent*)

@@ -23,6 +23,11 @@ public:
     // What is printed, line by line (empty lines included).
     QStringList printedLines() const;
 
+    // Whether anything handles its click.
+    bool isPressable() const;
+    // A press from assistive technology: a click, if the box is enabled.
+    void press();
+
 signals:
     void clicked();
 
@@ -32,6 +37,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    void printedTextChanged();
+
     struct PrintedLine {
         QString text;
         int top;

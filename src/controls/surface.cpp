@@ -63,9 +63,20 @@ void Surface::mouseReleaseEvent(QMouseEvent* event)
     pressed_ = nullptr;
     if (!target)
         return;
-    emit target->mouseUp(event->button());
     const bool clickButton = event->button() == Qt::LeftButton || event->button() == Qt::RightButton;
-    if (target && clickButton && target->geometry().contains(event->position().toPoint()))
+    release(target, event->button(), clickButton && target->geometry().contains(event->position().toPoint()));
+}
+
+void Surface::press(WindowlessControl& control)
+{
+    if (control.takesMouseAt(control.geometry().center()))
+        release(&control, Qt::LeftButton, true);
+}
+
+void Surface::release(QPointer<WindowlessControl> target, Qt::MouseButton button, bool click)
+{
+    emit target->mouseUp(button);
+    if (target && click)
         emit target->clicked();
     if (target)
         refreshPointer();

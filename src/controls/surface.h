@@ -24,6 +24,11 @@ public:
     WindowlessControl* controlAt(QPoint point) const;
     // Called when a control's state changes under a resting pointer.
     void refreshPointer();
+    // Every control, in stacking order.
+    const std::vector<WindowlessControl*>& controls() const { return controls_; }
+    // A press from assistive technology: the control gets the mouse-up and click of a left
+    // click, if the mouse could reach it.
+    void press(WindowlessControl& control);
 
 signals:
     // The mouse moved over the surface where no control takes it.
@@ -37,6 +42,8 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    void release(QPointer<WindowlessControl> target, Qt::MouseButton button, bool click);
+
     QColor backColor_;
     Picture background_;
     std::vector<WindowlessControl*> controls_;

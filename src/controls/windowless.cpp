@@ -6,6 +6,7 @@
 #include "layouts/pictures/catalogue.h"
 
 #include <QFontMetrics>
+#include <QMetaMethod>
 #include <QPainter>
 #include <QTextLayout>
 #include <QtMath>
@@ -83,12 +84,20 @@ void WindowlessControl::setVisible(bool visible)
         return;
     visible_ = visible;
     repaint();
+    notifyAccessibility(visible ? QAccessible::ObjectShow : QAccessible::ObjectHide);
 }
 
 void WindowlessControl::setEnabled(bool enabled)
 {
+    const bool changed = enabled_ != enabled;
     enabled_ = enabled;
     surface_.refreshPointer();
+    if (changed && QAccessible::isActive()) {
+        QAccessible::State disabledState;
+        disabledState.disabled = true;
+        QAccessibleStateChangeEvent event(this, disabledState);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 bool WindowlessControl::takesMouseAt(QPoint point) const
@@ -96,9 +105,39 @@ bool WindowlessControl::takesMouseAt(QPoint point) const
     return visible_ && enabled_ && geometry_.contains(point);
 }
 
+bool WindowlessControl::isPressable() const
+{
+    return isSignalConnected(QMetaMethod::fromSignal(&WindowlessControl::clicked));
+}
+
+QString WindowlessControl::accessibleName() const
+{
+    if (!accessibleName_.isEmpty())
+        return accessibleName_;
+    if (!toolTip_.isEmpty())
+        return toolTip_;
+    return shownText().trimmed();
+}
+
+void WindowlessControl::setAccessibleName(const QString& name)
+{
+    if (accessibleName_ == name)
+        return;
+    accessibleName_ = name;
+    notifyAccessibility(QAccessible::NameChanged);
+}
+
 void WindowlessControl::repaint()
 {
     surface_.update(paintedArea());
+}
+
+void WindowlessControl::notifyAccessibility(QAccessible::Event change)
+{
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleEvent event(this, change);
+    QAccessible::updateAccessibility(&event);
 }
 
 Image::Image(Surface& surface, const layout::Control& definition)
@@ -146,6 +185,7 @@ void Label::setCaption(const QString& caption)
         return;
     caption_ = caption;
     repaint();
+    notifyAccessibility(QAccessible::NameChanged);
 }
 
 void Label::setBorderStyle(layout::BorderStyle style)

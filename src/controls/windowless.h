@@ -3,6 +3,7 @@
 #include "controls/picture.h"
 #include "layouts/vocabulary.h"
 
+#include <QAccessible>
 #include <QColor>
 #include <QCursor>
 #include <QFont>
@@ -31,6 +32,13 @@ public:
     void setEnabled(bool enabled);
     // Whether the mouse can reach it here: visible, enabled and a kind that takes the mouse.
     virtual bool takesMouseAt(QPoint point) const;
+    // Whether anything handles its click.
+    bool isPressable() const;
+
+    // What assistive technology calls it: the name its screen gave it, else its tip, else
+    // the text it shows. Empty for a picture that is only decoration.
+    QString accessibleName() const;
+    void setAccessibleName(const QString& name);
 
     virtual void paint(QPainter& painter) const = 0;
     // Where painting may reach: the box, unless the control draws beyond it.
@@ -43,10 +51,13 @@ signals:
 
 protected:
     void repaint();
+    virtual QString shownText() const { return {}; }
+    void notifyAccessibility(QAccessible::Event change);
 
 private:
     Surface& surface_;
     QRect geometry_;
+    QString accessibleName_;
     QString toolTip_;
     QCursor cursor_;
     bool visible_;
@@ -80,6 +91,9 @@ public:
     void paint(QPainter& painter) const override;
     // A first line taller than the box is shown whole.
     QRect paintedArea() const override;
+
+protected:
+    QString shownText() const override { return caption_; }
 
 private:
     QString caption_;

@@ -1,0 +1,208 @@
+#include "controls/accessibility.h"
+
+#include "controls/picture_box.h"
+#include "controls/surface.h"
+#include "controls/windowless.h"
+
+#include <QAccessibleObject>
+#include <QAccessibleWidget>
+
+#include <algorithm>
+
+namespace corsalba::accessibility {
+namespace {
+
+// What a reader meets on the surface: the controls it shows that have a name, in reading
+// order rather than stacking order: by their middles, top to bottom, then left to right
+// (so a row's number, centred beside its cells, comes before them).
+std::vector<WindowlessControl*> exposedControls(const Surface& surface)
+{
+    std::vector<WindowlessControl*> exposed;
+    for (WindowlessControl* control : surface.controls()) {
+        if (control->isVisible() && !control->accessibleName().isEmpty())
+            exposed.push_back(control);
+    }
+    std::stable_sort(exposed.begin(), exposed.end(), [](const auto* a, const auto* b) {
+        const QPoint first = a->geometry().center(), second = b->geometry().center();
+        return first.y() != second.y() ? first.y() < second.y() : first.x() < second.x();
+    });
+    return exposed;
+}
+
+class WindowlessAccessible : public QAccessibleObject, public QAccessibleActionInterface {
+public:
+    explicit WindowlessAccessible(WindowlessControl* control) : QAccessibleObject(control) {}
+
+    WindowlessControl& control() const { return *static_cast<WindowlessControl*>(object()); }
+    Surface& surface() const { return *static_cast<Surface*>(control().parent()); }
+
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(&surface()); }
+    int childCount() const override { return 0; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+
+    QAccessible::Role role() const override
+    {
+        if (control().isPressable())
+            return QAccessible::Button;
+        return qobject_cast<const Label*>(object()) ? QAccessible::StaticText : QAccessible::Graphic;
+    }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        return kind == QAccessible::Name ? control().accessibleName() : QString();
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        state.invisible = !control().isVisible();
+        state.disabled = !control().isEnabled();
+        return state;
+    }
+
+    QRect rect() const override
+    {
+        const QRect& box = control().geometry();
+        return QRect(surface().mapToGlobal(box.topLeft()), box.size());
+    }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::ActionInterface)
+            return static_cast<QAccessibleActionInterface*>(this);
+        return QAccessibleObject::interface_cast(type);
+    }
+
+    QStringList actionNames() const override
+    {
+        return control().isPressable() ? QStringList{pressAction()} : QStringList();
+    }
+
+    void doAction(const QString& action) override
+    {
+        if (action == pressAction() && control().isPressable())
+            surface().press(control());
+    }
+
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+};
+
+class SurfaceAccessible : public QAccessibleWidget {
+public:
+    explicit SurfaceAccessible(Surface* surface) : QAccessibleWidget(surface, QAccessible::Client) {}
+
+    const Surface& surface() const { return *static_cast<const Surface*>(object()); }
+
+    int childCount() const override { return int(exposedControls(surface()).size()); }
+
+    QAccessibleInterface* child(int index) const override
+    {
+        const auto exposed = exposedControls(surface());
+        if (index < 0 || index >= int(exposed.size()))
+            return nullptr;
+        return QAccessible::queryAccessibleInterface(exposed[std::size_t(index)]);
+    }
+
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        const auto exposed = exposedControls(surface());
+        const auto found = std::find(exposed.begin(), exposed.end(), child ? child->object() : nullptr);
+        return found == exposed.end() ? -1 : int(found - exposed.begin());
+    }
+
+    QAccessibleInterface* childAt(int x, int y) const override
+    {
+        const QPoint at = surface().mapFromGlobal(QPoint(x, y));
+        const auto exposed = exposedControls(surface());
+        // The topmost in stacking order is the one seen at that point.
+        WindowlessControl* seen = nullptr;
+        for (WindowlessControl* control : surface().controls()) {
+            if (control->geometry().contains(at) && std::find(exposed.begin(), exposed.end(), control) != exposed.end())
+                seen = control;
+        }
+        return seen ? QAccessible::queryAccessibleInterface(seen) : nullptr;
+    }
+};
+
+class PictureBoxAccessible : public QAccessibleWidget {
+public:
+    explicit PictureBoxAccessible(PictureBox* box) : QAccessibleWidget(box) {}
+
+    const PictureBox& box() const { return *static_cast<const PictureBox*>(object()); }
+
+    QAccessible::Role role() const override
+    {
+        return box().isPressable() ? QAccessible::Button : QAccessible::StaticText;
+    }
+
+    // Named by its own name or tip, with the printed text as description; a box with
+    // neither is named by what it prints.
+    QString text(QAccessible::Text kind) const override
+    {
+        const QString printed = printedText();
+        QString name = box().accessibleName();
+        if (name.isEmpty())
+            name = box().toolTip();
+        switch (kind) {
+        case QAccessible::Name:
+            return name.isEmpty() ? printed : name;
+        case QAccessible::Description:
+            return name.isEmpty() ? QString() : printed;
+        default:
+            return QAccessibleWidget::text(kind);
+        }
+    }
+
+    QStringList actionNames() const override
+    {
+        QStringList names = QAccessibleWidget::actionNames();
+        if (box().isPressable())
+            names.prepend(pressAction());
+        return names;
+    }
+
+    void doAction(const QString& action) override
+    {
+        if (action == pressAction() && box().isPressable())
+            const_cast<PictureBox&>(box()).press();
+        else
+            QAccessibleWidget::doAction(action);
+    }
+
+private:
+    QString printedText() const
+    {
+        QStringList lines;
+        for (const QString& line : box().printedLines()) {
+            if (!line.trimmed().isEmpty())
+                lines << line.trimmed();
+        }
+        return lines.join(u'\n');
+    }
+};
+
+QAccessibleInterface* makeInterface(const QString&, QObject* object)
+{
+    if (auto* control = qobject_cast<WindowlessControl*>(object))
+        return new WindowlessAccessible(control);
+    if (auto* surface = qobject_cast<Surface*>(object))
+        return new SurfaceAccessible(surface);
+    if (auto* box = qobject_cast<PictureBox*>(object))
+        return new PictureBoxAccessible(box);
+    return nullptr;
+}
+
+} // namespace
+
+void install()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(&makeInterface);
+        return true;
+    }();
+    (void)installed;
+}
+
+} // namespace corsalba::accessibility

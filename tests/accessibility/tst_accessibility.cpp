@@ -1,0 +1,243 @@
+// What assistive technology reads of each screen, through Qt's accessibility interface:
+// names, roles, enabled and focused states, the board cells as children of the surface,
+// and the press action.
+#include "board_fixture.h"
+#include "controls/form_window.h"
+#include "controls/surface.h"
+#include "program_fixture.h"
+#include "screen_driver.h"
+#include "screens/credits_screen.h"
+#include "screens/instructions_screen.h"
+#include "screens/title_screen.h"
+
+#include <QAccessible>
+#include <QTest>
+
+using namespace corsalba;
+using namespace corsalba::testing;
+
+namespace {
+
+QAccessibleInterface* accessibleOf(QObject& object)
+{
+    return QAccessible::queryAccessibleInterface(&object);
+}
+
+// Every interface below root, as a reader walks the tree.
+QList<QAccessibleInterface*> descendants(QAccessibleInterface* root)
+{
+    QList<QAccessibleInterface*> found;
+    for (int i = 0; i < root->childCount(); ++i) {
+        QAccessibleInterface* child = root->child(i);
+        found << child << descendants(child);
+    }
+    return found;
+}
+
+// The interface of the control with this object name, found by walking the window's tree.
+QAccessibleInterface* reached(FormWindow& window, const QString& controlName)
+{
+    for (QAccessibleInterface* item : descendants(accessibleOf(window))) {
+        if (item->object() && item->object()->objectName() == controlName)
+            return item;
+    }
+    return nullptr;
+}
+
+QString nameOf(FormWindow& window, const QString& controlName)
+{
+    QAccessibleInterface* item = reached(window, controlName);
+    return item ? item->text(QAccessible::Name) : QStringLiteral("<not exposed>");
+}
+
+// The names a reader meets on the window's surface, in reading order.
+QStringList surfaceNames(FormWindow& window)
+{
+    QStringList names;
+    for (QAccessibleInterface* item : descendants(accessibleOf(window.surface())))
+        names << item->text(QAccessible::Name);
+    return names;
+}
+
+void press(FormWindow& window, const QString& controlName)
+{
+    QAccessibleInterface* item = reached(window, controlName);
+    QVERIFY2(item && item->actionInterface(), qPrintable(controlName));
+    QVERIFY(item->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    item->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+}
+
+QString cellName(int row, int column, const QString& shows)
+{
+    return QStringLiteral("Casella riga %1 colonna %2: %3").arg(row).arg(column).arg(shows);
+}
+
+} // namespace
+
+class AccessibilityTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QAccessible::setActive(true); }
+
+    // After "navi", player 1's claim and a shot at cell 5 (a ship).
+    void boardControlsCarryNamesAndStates_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QAccessible::Role>("role");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<bool>("focused");
+        QTest::newRow("navi") << "Command1" << QAccessible::Button << "navi" << "DISPONI LE NAVI" << false << false;
+        QTest::newRow("esci") << "Command2" << QAccessible::Button << "esci" << "TORNA IN PORTO" << true << false;
+        QTest::newRow("red box") << "Picture37" << QAccessible::Button << "GIOCATORE 1" << "GIOCATORE 1" << false
+                                 << false;
+        QTest::newRow("blue box") << "Picture38" << QAccessible::Button << "GIOCATORE 2" << "" << true << false;
+        QTest::newRow("wheel") << "Image46" << QAccessible::Button << "INDIETRO" << "" << true << false;
+        QTest::newRow("column 4") << "Label4" << QAccessible::StaticText << "Colonna 4: 10" << "" << true << false;
+        QTest::newRow("row 2") << "Label8" << QAccessible::StaticText << "Riga 2: 6" << "" << true << false;
+        QTest::newRow("found ship") << "Image5" << QAccessible::Button << cellName(1, 5, "nave") << "" << false
+                                    << false;
+        QTest::newRow("empty sea") << "Image6" << QAccessible::Button << cellName(1, 6, "mare") << "" << false
+                                   << false;
+        QTest::newRow("answer box") << "Text5" << QAccessible::EditableText
+                                    << "Risposta per la casella riga 1 colonna 5" << "" << true << true;
+    }
+    void boardControlsCarryNamesAndStates()
+    {
+        QFETCH(QString, control);
+        QFETCH(QAccessible::Role, role);
+        QFETCH(QString, name);
+        QFETCH(QString, description);
+        QFETCH(bool, enabled);
+        QFETCH(bool, focused);
+        BoardFixture fixture;
+        fixture.startRound(knownColumns, knownRows, knownShips);
+        fixture.claim(1);
+        fixture.fire(5);
+        QAccessibleInterface* item = reached(fixture.window(), control);
+        QVERIFY2(item, "not in the window's accessible tree");
+        QCOMPARE(item->role(), role);
+        QCOMPARE(item->text(QAccessible::Name), name);
+        QCOMPARE(item->text(QAccessible::Description), description);
+        QCOMPARE(!item->state().disabled, enabled);
+        QCOMPARE(bool(item->state().focused), focused);
+        QVERIFY(!item->state().invisible);
+        QVERIFY(item->rect().isValid());
+    }
+
+    void cellsTellWhatTheyShowAndWhetherTheyCanBeFiredAt()
+    {
+        BoardFixture fixture;
+        FormWindow& board = fixture.window();
+        QCOMPARE(nameOf(board, "Image1"), cellName(1, 1, "mare"));
+        fixture.startRound(knownColumns, knownRows, knownShips);
+        QVERIFY(reached(board, "Image2")->state().disabled);
+        fixture.claim(1);
+        QVERIFY(!reached(board, "Image2")->state().disabled);
+        fixture.fire(5);
+        fixture.answer("7");
+        QCOMPARE(nameOf(board, "Image5"), cellName(1, 5, "nave affondata dal giocatore 1"));
+        fixture.claim(2);
+        QVERIFY(reached(board, "Image5")->state().disabled); // answered: can no longer be fired at
+        QVERIFY(!reached(board, "Image2")->state().disabled);
+        fixture.fire(18);
+        fixture.answer("13");
+        QCOMPARE(nameOf(board, "Image18"), cellName(3, 6, "nave affondata dal giocatore 2"));
+        fixture.claim(1);
+        fixture.fire(1);
+        fixture.answer("5"); // wrong: the ship stays afloat
+        QCOMPARE(nameOf(board, "Image1"), cellName(1, 1, "nave"));
+        fixture.claim(2);
+        fixture.fire(2);
+        QCOMPARE(nameOf(board, "Image2"), cellName(1, 2, "mare"));
+    }
+
+    void theSurfaceListsTheCellsAndNumbersInReadingOrder()
+    {
+        BoardFixture fixture;
+        fixture.startRound(knownColumns, knownRows, knownShips);
+        QStringList expected;
+        for (int column = 1; column <= knownColumns.size(); ++column)
+            expected << QStringLiteral("Colonna %1: %2").arg(column).arg(knownColumns[column - 1]);
+        for (int row = 1; row <= knownRows.size(); ++row) {
+            expected << QStringLiteral("Riga %1: %2").arg(row).arg(knownRows[row - 1]);
+            for (int column = 1; column <= knownColumns.size(); ++column)
+                expected << cellName(row, column, "mare");
+        }
+        expected << "INDIETRO";
+        QCOMPARE(surfaceNames(fixture.window()), expected);
+        QAccessibleInterface* surface = accessibleOf(fixture.window().surface());
+        for (int i = 0; i < surface->childCount(); ++i) {
+            QCOMPARE(surface->indexOfChild(surface->child(i)), i);
+            QCOMPARE(surface->child(i)->parent()->object(), &fixture.window().surface());
+            const QPoint centre = surface->child(i)->rect().center();
+            QCOMPARE(surface->childAt(centre.x(), centre.y()), surface->child(i));
+        }
+    }
+
+    void thePressActionPlaysAsAClick()
+    {
+        BoardFixture fixture;
+        FormWindow& board = fixture.window();
+        fixture.startRound(knownColumns, knownRows, knownShips);
+        press(board, "Image5"); // no turn claimed: the cell cannot be fired at
+        QCOMPARE(nameOf(board, "Image5"), cellName(1, 5, "mare"));
+        press(board, "Picture37");
+        QCOMPARE(fixture.boxText("Picture37"), QStringLiteral("GIOCATORE 1"));
+        press(board, "Image5");
+        QCOMPARE(nameOf(board, "Image5"), cellName(1, 5, "nave"));
+        QVERIFY(reached(board, "Image6")->state().disabled); // the shot closed every cell
+        QVERIFY(reached(board, "Text5")->state().focused);
+        press(board, "Picture37"); // its turn is taken: the box is disabled
+        QCOMPARE(fixture.boxText("Picture37"), QStringLiteral("GIOCATORE 1"));
+    }
+
+    void theMessageStripReadsWhatItPrintsAndANewRoundClearsTheCells()
+    {
+        BoardFixture fixture;
+        fixture.startRound(knownColumns, knownRows, knownShips);
+        for (int index = 0; index < knownShips.size(); ++index) {
+            fixture.claim(index % 2 + 1);
+            fixture.fire(knownShips[index]);
+        }
+        fixture.claim(1);
+        QAccessibleInterface* strip = reached(fixture.window(), "Picture40");
+        QVERIFY(strip);
+        QCOMPARE(strip->role(), QAccessible::StaticText);
+        QCOMPARE(strip->text(QAccessible::Name), QStringLiteral("PREMI NAVI PER CONTINUARE"));
+        fixture.startRound(knownColumns, knownRows, {2, 3, 4, 6, 7, 8});
+        QCOMPARE(nameOf(fixture.window(), "Image5"), cellName(1, 5, "mare"));
+        QCOMPARE(strip->text(QAccessible::Name), QString());
+    }
+
+    void theOtherScreensNameWhatAPlayerUses()
+    {
+        ProgramFixture fixture;
+        FormWindow& title = fixture.program().title().window();
+        QCOMPARE(surfaceNames(title), (QStringList{"AVANTI TUTTA!!!", "VAI ALLE ISTRUZIONI", "TORNA IN PORTO"}));
+        QCOMPARE(nameOf(title, "Command1"), QStringLiteral("info"));
+        QVERIFY(reached(title, "Command1")->state().focused);
+
+        click(title, "Command1");
+        FormWindow& credits = fixture.program().credits().window();
+        const QStringList chalk = surfaceNames(credits);
+        QVERIFY2(chalk.contains("OK") && chalk.contains("squadra@corsalba.example.org"), qPrintable(chalk.join('|')));
+        QCOMPARE(reached(credits, "Label1")->role(), QAccessible::Button);
+        QVERIFY(accessibleOf(title)->state().disabled); // the title waits under the credits
+        press(credits, "Label1");
+        QVERIFY(!fixture.program().credits().isLoaded());
+
+        press(title, "Image7");
+        FormWindow& instructions = fixture.program().instructions().window();
+        const QStringList lines = surfaceNames(instructions);
+        QCOMPARE(lines.first(), QStringLiteral("I S T R U Z I O N I"));
+        QVERIFY(lines.contains("Comincia il giocatore n. 1."));
+        QCOMPARE(lines.last(), QStringLiteral("TORNA IN PORTO"));
+        QCOMPARE(nameOf(instructions, "Command2"), QStringLiteral("CORSALBA"));
+    }
+};
+
+QTEST_MAIN(AccessibilityTest)
+#include "tst_accessibility.moc"
