@@ -5,6 +5,7 @@
 #include "sound/quiet_audio_libraries.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <array>
@@ -148,10 +149,14 @@ FluidSynthDevice::~FluidSynthDevice()
 void FluidSynthDevice::open(const QString& fileName)
 {
     close(); // an open channel is opened afresh, at position 0
-    QFile file(localMediaPath(fileName));
-    if (file.fileName().isEmpty() || !file.open(QIODevice::ReadOnly) || file.size() > kMaxMidiFileSize)
+    const QString path = localMediaPath(fileName);
+    // Only a regular file: opening a pipe waits for a writer, and a device may never end.
+    if (path.isEmpty() || !QFileInfo(path).isFile())
         return;
-    QByteArray bytes = file.readAll();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxMidiFileSize)
+        return;
+    QByteArray bytes = file.read(kMaxMidiFileSize);
     const std::optional<MidiFileSummary> summary = inspectMidiFile(bytes);
     if (!summary)
         return;
