@@ -23,12 +23,13 @@ run: build
 test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
+# Start-up, memory, CPU and handler times of the game, as one table of medians.
 bench: build
-	@echo "make bench: no benchmark is built yet"
+	./$(BUILD_DIR)/bench/corsalba_bench
 
 # The whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer, in its own folder.
 sanitize: deps
-	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=Debug -DCORSALBA_SANITIZE=ON
+	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORSALBA_SANITIZE=ON
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	cd $(SANITIZE_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
