@@ -22,7 +22,8 @@ public:
     void add(WindowlessControl& control);
     // The topmost control that takes the mouse at this point, if any.
     WindowlessControl* controlAt(QPoint point) const;
-    // Called when a control's state changes under a resting pointer.
+    // Called when a control's state changes under a resting pointer; the pointer follows
+    // once the running handler has returned.
     void refreshPointer();
 
 signals:
@@ -37,10 +38,14 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    void applyPointer();
+    void showPointerOf(const WindowlessControl* control);
+
     QColor backColor_;
     Picture background_;
     std::vector<WindowlessControl*> controls_;
     QPointer<WindowlessControl> pressed_;
+    bool pointerRefreshPending_ = false;
 };
 
 } // namespace corsalba

@@ -20,6 +20,11 @@ constexpr qint64 kMaxMidiFileSize = 1 << 20;
 constexpr std::array kAudioDrivers {"pulseaudio", "alsa"};
 // FluidSynth's default of 0.2 leaves our tunes about 20 dB below full scale.
 constexpr double kSynthGain = 0.6;
+// FluidSynth's default period of 64 frames wakes the audio thread 690 times a second, which
+// costs more than the synthesis itself. 4 periods of 256 keep its default 1024-frame buffer
+// (23 ms); longer periods would also make "Close" wait longer for the audio thread to end.
+constexpr int kAudioPeriodFrames = 256;
+constexpr int kAudioPeriods = 4;
 
 } // namespace
 
@@ -84,6 +89,8 @@ private:
         fluid_settings_setint(settings_, "player.reset-synth", 0);
         fluid_settings_setnum(settings_, "synth.sample-rate", kSampleRate);
         fluid_settings_setnum(settings_, "synth.gain", kSynthGain);
+        fluid_settings_setint(settings_, "audio.period-size", kAudioPeriodFrames);
+        fluid_settings_setint(settings_, "audio.periods", kAudioPeriods);
         synth_ = new_fluid_synth(settings_);
         if (!synth_)
             return false;
