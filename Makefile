@@ -2,8 +2,9 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+SANITIZE_DIR ?= build-sanitize
 
-.PHONY: all deps configure build run test bench package package-check clean
+.PHONY: all deps configure build run test bench sanitize package package-check clean
 
 all: build
 
@@ -22,8 +23,15 @@ run: build
 test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
+# Start-up, memory, CPU and handler times of the game, as one table of medians.
 bench: build
-	@echo "make bench: no benchmark is built yet"
+	./$(BUILD_DIR)/bench/corsalba_bench
+
+# The whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer, in its own folder.
+sanitize: deps
+	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORSALBA_SANITIZE=ON
+	cmake --build $(SANITIZE_DIR) -j $(JOBS)
+	cd $(SANITIZE_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
 # The Debian package corsalba_<version>_<arch>.deb, written into the build folder.
 package: build
@@ -34,4 +42,4 @@ package-check: package
 	./packaging/check-package $(BUILD_DIR) $(BUILD_DIR)/tests/packaging/corsalba_installed_files_probe
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)

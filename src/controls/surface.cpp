@@ -32,9 +32,27 @@ WindowlessControl* Surface::controlAt(QPoint point) const
 
 void Surface::refreshPointer()
 {
+    // A handler may change many controls at once, and asking where the pointer is costs a
+    // round trip to the window system: look once, after the handler has returned.
+    if (pointerRefreshPending_)
+        return;
+    pointerRefreshPending_ = true;
+    QMetaObject::invokeMethod(this, &Surface::applyPointer, Qt::QueuedConnection);
+}
+
+void Surface::applyPointer()
+{
+    pointerRefreshPending_ = false;
     const QPoint at = mapFromGlobal(QCursor::pos());
-    const WindowlessControl* control = rect().contains(at) ? controlAt(at) : nullptr;
-    setCursor(control ? control->cursor() : QCursor(Qt::ArrowCursor));
+    showPointerOf(rect().contains(at) ? controlAt(at) : nullptr);
+}
+
+void Surface::showPointerOf(const WindowlessControl* control)
+{
+    const QCursor wanted = control ? control->cursor() : QCursor(Qt::ArrowCursor);
+    // Each change of pointer is a request to the window system; most moves keep the same one.
+    if (cursor() != wanted)
+        setCursor(wanted);
 }
 
 void Surface::paintEvent(QPaintEvent* event)
@@ -85,7 +103,7 @@ void Surface::release(QPointer<WindowlessControl> target, Qt::MouseButton button
 void Surface::mouseMoveEvent(QMouseEvent* event)
 {
     WindowlessControl* control = controlAt(event->position().toPoint());
-    setCursor(control ? control->cursor() : QCursor(Qt::ArrowCursor));
+    showPointerOf(control);
     if (control)
         emit control->mouseMoved();
     else

@@ -22,7 +22,8 @@ public:
     void add(WindowlessControl& control);
     // The topmost control that takes the mouse at this point, if any.
     WindowlessControl* controlAt(QPoint point) const;
-    // Called when a control's state changes under a resting pointer.
+    // Called when a control's state changes under a resting pointer; the pointer follows
+    // once the running handler has returned.
     void refreshPointer();
     // Every control, in stacking order.
     const std::vector<WindowlessControl*>& controls() const { return controls_; }
@@ -43,11 +44,14 @@ protected:
 
 private:
     void release(QPointer<WindowlessControl> target, Qt::MouseButton button, bool click);
+    void applyPointer();
+    void showPointerOf(const WindowlessControl* control);
 
     QColor backColor_;
     Picture background_;
     std::vector<WindowlessControl*> controls_;
     QPointer<WindowlessControl> pressed_;
+    bool pointerRefreshPending_ = false;
 };
 
 } // namespace corsalba

@@ -5,6 +5,7 @@
 #include "sound/quiet_audio_libraries.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <array>
@@ -19,6 +20,11 @@ constexpr qint64 kMaxMidiFileSize = 1 << 20;
 constexpr std::array kAudioDrivers {"pulseaudio", "alsa"};
 // FluidSynth's default of 0.2 leaves our tunes about 20 dB below full scale.
 constexpr double kSynthGain = 0.6;
+// FluidSynth's default period of 64 frames wakes the audio thread 690 times a second, which
+// costs more than the synthesis itself. 4 periods of 256 keep its default 1024-frame buffer
+// (23 ms); longer periods would also make "Close" wait longer for the audio thread to end.
+constexpr int kAudioPeriodFrames = 256;
+constexpr int kAudioPeriods = 4;
 
 } // namespace
 
@@ -83,6 +89,8 @@ private:
         fluid_settings_setint(settings_, "player.reset-synth", 0);
         fluid_settings_setnum(settings_, "synth.sample-rate", kSampleRate);
         fluid_settings_setnum(settings_, "synth.gain", kSynthGain);
+        fluid_settings_setint(settings_, "audio.period-size", kAudioPeriodFrames);
+        fluid_settings_setint(settings_, "audio.periods", kAudioPeriods);
         synth_ = new_fluid_synth(settings_);
         if (!synth_)
             return false;
@@ -148,10 +156,14 @@ FluidSynthDevice::~FluidSynthDevice()
 void FluidSynthDevice::open(const QString& fileName)
 {
     close(); // an open channel is opened afresh, at position 0
-    QFile file(localMediaPath(fileName));
-    if (file.fileName().isEmpty() || !file.open(QIODevice::ReadOnly) || file.size() > kMaxMidiFileSize)
+    const QString path = localMediaPath(fileName);
+    // Only a regular file: opening a pipe waits for a writer, and a device may never end.
+    if (path.isEmpty() || !QFileInfo(path).isFile())
         return;
-    QByteArray bytes = file.readAll();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxMidiFileSize)
+        return;
+    QByteArray bytes = file.read(kMaxMidiFileSize);
     const std::optional<MidiFileSummary> summary = inspectMidiFile(bytes);
     if (!summary)
         return;

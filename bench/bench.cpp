@@ -1,0 +1,247 @@
+// make bench: starts the game and an empty Qt window over and over, reads what they report
+// about themselves and prints one table of medians beside the goals.
+#include "probes.h"
+#include "statistics.h"
+#include "virtual_display.h"
+
+#include "screens/display.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSysInfo>
+#include <QThread>
+
+#include <fluidsynth.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <vector>
+
+using namespace corsalba::bench;
+
+namespace {
+
+constexpr int kStartRuns = 11;
+constexpr int kTitleRuns = 3;
+constexpr int kBoardRuns = 5;
+constexpr int kHandlerRuns = 3;
+constexpr int kRunTimeoutMilliseconds = 60000;
+constexpr double kNanosecondsPerMillisecond = 1e6;
+constexpr double kBytesPerMebibyte = 1024.0 * 1024.0;
+constexpr double kPercent = 100.0;
+
+const QString kGame = QStringLiteral("corsalba_bench_game");
+const QString kEmptyWindow = QStringLiteral("corsalba_bench_empty_window");
+
+// What one run of a program printed: every "name value" line, by name.
+using Report = std::map<QString, QStringList>;
+
+class Launcher {
+public:
+    explicit Launcher(QProcessEnvironment environment) : environment_(std::move(environment)) {}
+
+    // Runs a program beside this one; the time it was started at goes in as "started_ns".
+    std::optional<Report> run(const QString& program, const QString& scenario = {}) const
+    {
+        QProcess process;
+        process.setProcessEnvironment(environment_);
+        const QStringList arguments = scenario.isEmpty() ? QStringList() : QStringList {scenario};
+        const qint64 started = monotonicNanoseconds();
+        process.start(QCoreApplication::applicationDirPath() + u'/' + program, arguments);
+        if (!process.waitForFinished(kRunTimeoutMilliseconds) || process.exitStatus() != QProcess::NormalExit
+            || process.exitCode() != 0) {
+            std::fprintf(stderr, "bench: %s %s failed:\n%s\n", qPrintable(program), qPrintable(scenario),
+                         process.readAllStandardError().constData());
+            return std::nullopt;
+        }
+        Report report {{QStringLiteral("started_ns"), {QString::number(started)}}};
+        for (const QByteArray& line : process.readAllStandardOutput().split('\n')) {
+            const qsizetype space = line.indexOf(' ');
+            if (space > 0)
+                report[QString::fromUtf8(line.first(space))] << QString::fromUtf8(line.sliced(space + 1));
+        }
+        return report;
+    }
+
+private:
+    QProcessEnvironment environment_;
+};
+
+// Every value measured so far, by figure.
+class Samples {
+public:
+    void add(const QString& figure, double value) { values_[figure].push_back(value); }
+    double median(const QString& figure) const
+    {
+        const auto found = values_.find(figure);
+        return found == values_.end() ? std::nan("") : corsalba::bench::median(found->second);
+    }
+    int count(const QString& figure) const
+    {
+        const auto found = values_.find(figure);
+        return found == values_.end() ? 0 : int(found->second.size());
+    }
+
+private:
+    std::map<QString, std::vector<double>> values_;
+};
+
+double number(const Report& report, const QString& name)
+{
+    const auto found = report.find(name);
+    return found == report.end() ? std::nan("") : found->second.first().toDouble();
+}
+
+double millisecondsAfterStart(const Report& report, const QString& name)
+{
+    return (number(report, name) - number(report, QStringLiteral("started_ns"))) / kNanosecondsPerMillisecond;
+}
+
+const std::vector<std::pair<QString, QString>> kHandlers {
+    {QStringLiteral("handler_title_to_board_ms"), QStringLiteral("Handler: title to board (change of screen)")},
+    {QStringLiteral("handler_navi_setup_ms"), QStringLiteral("Handler: \"navi\" set-up")},
+    {QStringLiteral("handler_turn_claim_ms"), QStringLiteral("Handler: a turn claim")},
+    {QStringLiteral("handler_shot_ms"), QStringLiteral("Handler: a shot")},
+    {QStringLiteral("handler_judged_answer_ms"), QStringLiteral("Handler: a judged answer")},
+    {QStringLiteral("handler_board_to_title_ms"), QStringLiteral("Handler: board back to title (change of screen)")},
+};
+constexpr double kHandlerGoalMilliseconds = 1.0;
+constexpr double kScreenChangeGoalMilliseconds = 20.0;
+
+bool measure(const Launcher& launcher, Samples& samples, QString& audioOutput)
+{
+    // One untimed run of each first, so that every timed run finds the files in the cache.
+    if (!launcher.run(kEmptyWindow) || !launcher.run(kGame, QStringLiteral("start")))
+        return false;
+    for (int run = 0; run < kStartRuns; ++run) {
+        const std::optional<Report> empty = launcher.run(kEmptyWindow);
+        const std::optional<Report> game = launcher.run(kGame, QStringLiteral("start"));
+        if (!empty || !game)
+            return false;
+        samples.add(QStringLiteral("empty_frame"), millisecondsAfterStart(*empty, QStringLiteral("first_frame_ns")));
+        samples.add(QStringLiteral("title_frame"), millisecondsAfterStart(*game, QStringLiteral("first_frame_ns")));
+        samples.add(QStringLiteral("title_sound"), millisecondsAfterStart(*game, QStringLiteral("first_sound_ns")));
+        audioOutput = game->at(QStringLiteral("audio_output")).first();
+    }
+    for (int run = 0; run < kTitleRuns; ++run) {
+        const std::optional<Report> title = launcher.run(kGame, QStringLiteral("title"));
+        if (!title)
+            return false;
+        samples.add(QStringLiteral("music_cpu"), number(*title, QStringLiteral("music_cpu_share")) * kPercent);
+        samples.add(QStringLiteral("title_rss"), number(*title, QStringLiteral("title_peak_rss_bytes")) / kBytesPerMebibyte);
+    }
+    for (int run = 0; run < kBoardRuns; ++run) {
+        const std::optional<Report> board = launcher.run(kGame, QStringLiteral("board"));
+        if (!board)
+            return false;
+        samples.add(QStringLiteral("board_rss"), number(*board, QStringLiteral("board_peak_rss_bytes")) / kBytesPerMebibyte);
+    }
+    for (int run = 0; run < kHandlerRuns; ++run) {
+        const std::optional<Report> handlers = launcher.run(kGame, QStringLiteral("handlers"));
+        if (!handlers)
+            return false;
+        for (const auto& [figure, label] : kHandlers) {
+            for (const QString& value : handlers->at(figure))
+                samples.add(figure, value.toDouble());
+        }
+    }
+    return true;
+}
+
+QString machineDescription()
+{
+    QFile cpuInfo(QStringLiteral("/proc/cpuinfo"));
+    cpuInfo.open(QIODevice::ReadOnly);
+    static const QRegularExpression modelName(QStringLiteral("^model name\\s*: (.*)$"), QRegularExpression::MultilineOption);
+    const QString model = modelName.match(QString::fromLatin1(cpuInfo.readAll())).captured(1);
+    QFile memInfo(QStringLiteral("/proc/meminfo"));
+    memInfo.open(QIODevice::ReadOnly);
+    static const QRegularExpression memTotal(QStringLiteral("^MemTotal:\\s+(\\d+) kB$"), QRegularExpression::MultilineOption);
+    const double gibibytes = memTotal.match(QString::fromLatin1(memInfo.readAll())).captured(1).toDouble() / kBytesPerMebibyte;
+    return QStringLiteral("%1, %2 cores, %3 GiB RAM; %4, Linux %5; Qt %6, FluidSynth %7")
+        .arg(model.isEmpty() ? QStringLiteral("unknown CPU") : model)
+        .arg(QThread::idealThreadCount())
+        .arg(gibibytes, 0, 'f', 1)
+        .arg(QSysInfo::prettyProductName(), QSysInfo::kernelVersion(), QString::fromLatin1(qVersion()),
+             QString::fromLatin1(fluid_version_str()));
+}
+
+struct Row {
+    QString measure;
+    double value;
+    QString unit;
+    int runs;
+    std::optional<double> goal = std::nullopt; // the most the value may be
+};
+
+void printTable(const std::vector<Row>& rows)
+{
+    std::printf("| Measure | Median | Goal | Met | Samples |\n|---|---:|---:|:---:|---:|\n");
+    for (const Row& row : rows) {
+        const int decimals = row.unit.isEmpty() ? 2 : 1;
+        const QString value = QStringLiteral("%1 %2").arg(row.value, 0, 'f', row.unit == u"ms" && row.value < 10 ? 3 : decimals).arg(row.unit).trimmed();
+        const QString goal = row.goal ? QStringLiteral("≤ %1 %2").arg(*row.goal).arg(row.unit).trimmed() : QString();
+        const QString met = row.goal ? (row.value <= *row.goal ? QStringLiteral("yes") : QStringLiteral("**no**")) : QString();
+        std::printf("| %s | %s | %s | %s | %d |\n", qPrintable(row.measure), qPrintable(value), qPrintable(goal),
+                    qPrintable(met), row.runs);
+    }
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication application(argc, argv);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    VirtualDisplay virtualDisplay;
+    QString platform;
+    if (environment.contains(QStringLiteral("QT_QPA_PLATFORM"))) {
+        platform = QStringLiteral("QT_QPA_PLATFORM=") + environment.value(QStringLiteral("QT_QPA_PLATFORM"));
+    } else if (corsalba::displayAvailable()) {
+        platform = QStringLiteral("the desktop's display ") + environment.value(QStringLiteral("DISPLAY"));
+    } else if (virtualDisplay.start()) {
+        environment.insert(QStringLiteral("DISPLAY"), virtualDisplay.name());
+        platform = QStringLiteral("X11 on Xvfb %1 (no display here)").arg(virtualDisplay.name());
+    } else {
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        platform = QStringLiteral("offscreen (no display, no Xvfb)");
+    }
+
+    std::fprintf(stderr, "bench: measuring on %s; this takes about a minute\n", qPrintable(platform));
+    Samples samples;
+    QString audioOutput;
+    if (!measure(Launcher(environment), samples, audioOutput))
+        return 1;
+
+    const double titleFrame = samples.median(QStringLiteral("title_frame"));
+    const double emptyFrame = samples.median(QStringLiteral("empty_frame"));
+    std::vector<Row> rows {
+        {QStringLiteral("Exec to first painted frame: title screen"), titleFrame, QStringLiteral("ms"), kStartRuns},
+        {QStringLiteral("Exec to first painted frame: empty Qt Widgets window"), emptyFrame, QStringLiteral("ms"), kStartRuns},
+        {QStringLiteral("First frame, title / empty window"), titleFrame / emptyFrame, QString(), kStartRuns, 1.5},
+        {QStringLiteral("Exec to first audible sample of the title music"), samples.median(QStringLiteral("title_sound")),
+         QStringLiteral("ms"), kStartRuns, 250.0},
+        {QStringLiteral("Peak resident memory: title screen with music"), samples.median(QStringLiteral("title_rss")),
+         QStringLiteral("MiB"), kTitleRuns, 60.0},
+        {QStringLiteral("Peak resident memory: board mid-round"), samples.median(QStringLiteral("board_rss")),
+         QStringLiteral("MiB"), kBoardRuns, 60.0},
+        {QStringLiteral("CPU while the title music loops 10 s (share of one core)"), samples.median(QStringLiteral("music_cpu")),
+         QStringLiteral("%"), kTitleRuns, 2.0},
+    };
+    for (const auto& [figure, label] : kHandlers) {
+        const bool screenChange = label.contains(u"change of screen");
+        rows.push_back({label, samples.median(figure), QStringLiteral("ms"), samples.count(figure),
+                        screenChange ? kScreenChangeGoalMilliseconds : kHandlerGoalMilliseconds});
+    }
+
+    std::printf("Corsalba benchmark, %s\n\n", qPrintable(QDateTime::currentDateTime().toString(Qt::ISODate)));
+    std::printf("- Machine: %s\n", qPrintable(machineDescription()));
+    std::printf("- Windows: %s; sound: %s\n\n", qPrintable(platform), qPrintable(audioOutput));
+    printTable(rows);
+    return 0;
+}
