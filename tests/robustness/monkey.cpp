@@ -25,6 +25,7 @@ namespace {
 using layout::boardCells;
 
 // A control the child likes to click, and how much; a family is Name1..NameN, each that much.
+// The frame's close box is a favourite too.
 struct Favourite {
     const char* screen;
     const char* control;
@@ -33,14 +34,16 @@ struct Favourite {
 };
 
 // Per screen: the controls of play far more than the ways out, so that rounds get finished.
+constexpr const char* closeBox = "";
 constexpr Favourite favourites[] = {
     {"Form1", "Picture37", 240}, {"Form1", "Picture38", 240}, {"Form1", "Command1", 120},
     {"Form1", "Image", 20, boardCells}, {"Form1", "Text", 10, boardCells},
-    {"Form1", "Image46", 1}, {"Form1", "Command2", 1},
-    {"Form2", "Label1", 40}, {"Form2", "Label2", 40}, {"Form2", "Image7", 15}, {"Form2", "Command1", 15},
-    {"Form2", "Image46", 3},
-    {"Form3", "Command2", 40}, {"Form3", "Image46", 4},
-    {"Form4", "Label1", 30}, {"Form4", "Label2", 10}, {"Form4", "Label3", 10}, {"Form4", "Label4", 5},
+    {"Form1", "Image46", 1}, {"Form1", "Command2", 1}, {"Form1", closeBox, 1},
+    {"Form2", "Label1", 40}, {"Form2", "Label2", 40}, {"Form2", "Image7", 15}, {"Form2", "Command1", 30},
+    {"Form2", "Image46", 2}, {"Form2", closeBox, 4},
+    {"Form3", "Command2", 40}, {"Form3", "Image46", 3}, {"Form3", closeBox, 2},
+    {"Form4", "Label1", 20}, {"Form4", "Label2", 10}, {"Form4", "Label3", 10}, {"Form4", "Label4", 5},
+    {"Form4", closeBox, 15},
 };
 
 struct Stroke {
@@ -112,7 +115,7 @@ void Monkey::act(Program& program)
         {20, &Monkey::doubleClick},          {60, &Monkey::moveAnywhere},
         {60, &Monkey::pressOrReleaseAKey},   {40, &Monkey::pressANavigationKey},
         {20, &Monkey::paste},                {10, &Monkey::composeText},
-        {40, &Monkey::finishATune},          {1, &Monkey::closeAWindow},
+        {40, &Monkey::finishATune},
     };
     // Children let go of what they hold soon enough.
     if (chance(letGoPercent) && letGo(program))
@@ -162,7 +165,7 @@ FormWindow* Monkey::anyVisibleWindow(Program& program)
     return visible.empty() ? nullptr : visible[below(int(visible.size()))];
 }
 
-QPoint Monkey::onAFavouriteControl(const FormWindow& window)
+QString Monkey::aFavouriteControl(const FormWindow& window)
 {
     std::vector<const Favourite*> mine;
     int total = 0;
@@ -175,21 +178,26 @@ QPoint Monkey::onAFavouriteControl(const FormWindow& window)
     int drawn = below(total);
     for (const Favourite* favourite : mine) {
         const int share = favourite->weight * familySize(*favourite);
-        if (drawn < share) {
-            const QString control = favourite->family == 0 ? QString::fromLatin1(favourite->control)
-                                                           : named(favourite->control, drawn / favourite->weight + 1);
-            return anywhereIn(boxOf(window, control).intersected(window.rect()));
-        }
+        if (drawn < share)
+            return favourite->family == 0 ? QString::fromLatin1(favourite->control)
+                                          : named(favourite->control, drawn / favourite->weight + 1);
         drawn -= share;
     }
-    return anywhereIn(window);
+    return QString::fromLatin1(closeBox);
+}
+
+QPoint Monkey::onAFavouriteControl(const FormWindow& window)
+{
+    const QString control = aFavouriteControl(window);
+    return control == QLatin1String(closeBox) ? anywhereIn(window)
+                                              : anywhereIn(boxOf(window, control).intersected(window.rect()));
 }
 
 bool Monkey::letGo(Program& program)
 {
     for (Qt::MouseButton button : mouseButtons) {
         if (FormWindow* window = anyVisibleWindow(program); window && input_.isHeld(button)) {
-            input_.release(*window, anywhereIn(*window), button);
+            input_.release(window, anywhereIn(*window), button);
             return true;
         }
     }
@@ -201,7 +209,7 @@ bool Monkey::letGo(Program& program)
     return true;
 }
 
-void Monkey::click(FormWindow& window, QPoint at, Qt::MouseButton button)
+void Monkey::click(const QPointer<QWidget>& window, QPoint at, Qt::MouseButton button)
 {
     if (input_.isHeld(button))
         input_.release(window, at, button);
@@ -227,19 +235,25 @@ void Monkey::playAMove(Program& program)
     }
     if (open.isEmpty())
         return clickAFavouriteControl(program);
-    click(*board, anywhereIn(boxOf(*board, open[below(int(open.size()))])), Qt::LeftButton);
+    click(board, anywhereIn(boxOf(*board, open[below(int(open.size()))])), Qt::LeftButton);
 }
 
 void Monkey::clickAFavouriteControl(Program& program)
 {
-    if (FormWindow* window = anyVisibleWindow(program))
-        click(*window, onAFavouriteControl(*window), anyButton());
+    FormWindow* window = anyVisibleWindow(program);
+    if (!window)
+        return;
+    const QString control = aFavouriteControl(*window);
+    if (control == QLatin1String(closeBox))
+        input_.close(*window);
+    else
+        click(window, anywhereIn(boxOf(*window, control).intersected(window->rect())), anyButton());
 }
 
 void Monkey::clickAnywhere(Program& program)
 {
     if (FormWindow* window = anyVisibleWindow(program))
-        click(*window, anywhereIn(*window), anyButton());
+        click(window, anywhereIn(*window), anyButton());
 }
 
 void Monkey::doubleClick(Program& program)
@@ -247,9 +261,10 @@ void Monkey::doubleClick(Program& program)
     if (FormWindow* window = anyVisibleWindow(program)) {
         const QPoint at = chance(70) ? onAFavouriteControl(*window) : anywhereIn(*window);
         const Qt::MouseButton button = anyButton();
+        const QPointer<QWidget> alive(window);
         if (input_.isHeld(button))
-            input_.release(*window, at, button);
-        input_.doubleClick(*window, at, button);
+            input_.release(alive, at, button);
+        input_.doubleClick(alive, at, button);
     }
 }
 
@@ -259,16 +274,16 @@ void Monkey::pressOrReleaseAButton(Program& program)
         const QPoint at = chance(50) ? onAFavouriteControl(*window) : anywhereIn(*window);
         const Qt::MouseButton button = anyButton();
         if (input_.isHeld(button))
-            input_.release(*window, at, button);
+            input_.release(window, at, button);
         else
-            input_.press(*window, at, button);
+            input_.press(window, at, button);
     }
 }
 
 void Monkey::moveAnywhere(Program& program)
 {
     if (FormWindow* window = anyVisibleWindow(program))
-        input_.move(*window, chance(50) ? onAFavouriteControl(*window) : anywhereIn(*window));
+        input_.move(window, chance(50) ? onAFavouriteControl(*window) : anywhereIn(*window));
 }
 
 QString Monkey::textOf(Qt::Key key) const
@@ -390,12 +405,6 @@ void Monkey::finishATune(Program& program)
     const QString what = QStringLiteral("the tune of %1.%2 reaches its end").arg(window->objectName(), channel.name());
     recorder_.finishPlaying(channel);
     afterEach_({what, nullptr});
-}
-
-void Monkey::closeAWindow(Program& program)
-{
-    if (FormWindow* window = anyVisibleWindow(program))
-        input_.close(*window);
 }
 
 } // namespace corsalba::testing

@@ -39,12 +39,14 @@ private:
     QPoint anywhereIn(const FormWindow& window);
     QPoint anywhereIn(const QRect& box);
     FormWindow* anyVisibleWindow(Program& program);
+    // The name of a control the child likes on this screen, or "" for the frame's close box.
+    QString aFavouriteControl(const FormWindow& window);
     QPoint onAFavouriteControl(const FormWindow& window);
     QString textOf(Qt::Key key) const;
     void type(Qt::Key key);
     void typeKeepingHeld(Qt::Key modifier, Qt::Key key);
 
-    void click(FormWindow& window, QPoint at, Qt::MouseButton button);
+    void click(const QPointer<QWidget>& window, QPoint at, Qt::MouseButton button);
     // Releases a button or a key held down, if any.
     bool letGo(Program& program);
 
@@ -62,7 +64,6 @@ private:
     void paste(Program& program);
     void composeText(Program& program);
     void finishATune(Program& program);
-    void closeAWindow(Program& program);
 
     std::mt19937_64 engine_;
     ChannelRecorder& recorder_;

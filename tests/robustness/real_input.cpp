@@ -46,17 +46,17 @@ QWidget* RealInput::widgetAt(QWidget& window, QPoint at) const
     return child ? child : &window;
 }
 
-void RealInput::press(QWidget& window, QPoint at, Qt::MouseButton button)
+void RealInput::press(const QPointer<QWidget>& window, QPoint at, Qt::MouseButton button)
 {
     sendMouse(QEvent::MouseButtonPress, window, at, button, "press");
 }
 
-void RealInput::release(QWidget& window, QPoint at, Qt::MouseButton button)
+void RealInput::release(const QPointer<QWidget>& window, QPoint at, Qt::MouseButton button)
 {
     sendMouse(QEvent::MouseButtonRelease, window, at, button, "release");
 }
 
-void RealInput::doubleClick(QWidget& window, QPoint at, Qt::MouseButton button)
+void RealInput::doubleClick(const QPointer<QWidget>& window, QPoint at, Qt::MouseButton button)
 {
     press(window, at, button);
     release(window, at, button);
@@ -64,17 +64,20 @@ void RealInput::doubleClick(QWidget& window, QPoint at, Qt::MouseButton button)
     release(window, at, button);
 }
 
-void RealInput::move(QWidget& window, QPoint at)
+void RealInput::move(const QPointer<QWidget>& window, QPoint at)
 {
     sendMouse(QEvent::MouseMove, window, at, Qt::NoButton, "move");
 }
 
-void RealInput::sendMouse(QEvent::Type type, QWidget& window, QPoint at, Qt::MouseButton button, const char* verb)
+void RealInput::sendMouse(QEvent::Type type, const QPointer<QWidget>& window, QPoint at, Qt::MouseButton button,
+                          const char* verb)
 {
+    if (!window)
+        return;
     if (grabber_ && !grabber_->isVisible())
         forget();
     const bool grabbed = grabber_ && buttons_ != Qt::NoButton;
-    QWidget* target = grabbed ? grabber_.data() : widgetAt(window, at);
+    QWidget* target = grabbed ? grabber_.data() : widgetAt(*window, at);
     if (!target->isVisible())
         return;
     if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) {
@@ -83,12 +86,12 @@ void RealInput::sendMouse(QEvent::Type type, QWidget& window, QPoint at, Qt::Mou
     } else if (type == QEvent::MouseButtonRelease) {
         buttons_ &= ~Qt::MouseButtons(button);
     }
-    const QPoint global = window.mapToGlobal(at);
+    const QPoint global = window->mapToGlobal(at);
     const QPoint local = target->mapFromGlobal(global);
     QMouseEvent event(type, local, global, button, buttons_, modifiers());
     const QString what = QStringLiteral("%1 %2 at %3 (%4, %5) to %6")
                              .arg(QString::fromLatin1(verb), button == Qt::NoButton ? QString() : buttonName(button),
-                                  window.objectName())
+                                  window->objectName())
                              .arg(at.x())
                              .arg(at.y())
                              .arg(nameOf(*target));

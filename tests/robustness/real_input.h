@@ -21,17 +21,18 @@ struct Delivered {
 // Mouse and keyboard input as the window system hands it to Qt: spontaneous events for the
 // widget under the pointer (or the one that took the press while a button is held) and for
 // the widget that holds the focus, with the modifiers of the keys held down. Hidden widgets
-// get nothing.
+// get nothing, nor do windows gone between the events of one gesture (a click that leaves a
+// screen unloads it).
 class RealInput {
 public:
     // afterEach runs after every event delivered, before the next one.
     explicit RealInput(std::function<void(const Delivered&)> afterEach);
 
-    void press(QWidget& window, QPoint at, Qt::MouseButton button);
-    void release(QWidget& window, QPoint at, Qt::MouseButton button);
+    void press(const QPointer<QWidget>& window, QPoint at, Qt::MouseButton button);
+    void release(const QPointer<QWidget>& window, QPoint at, Qt::MouseButton button);
     // A second press soon after a click, as Qt reports it: a double click, then the release.
-    void doubleClick(QWidget& window, QPoint at, Qt::MouseButton button);
-    void move(QWidget& window, QPoint at);
+    void doubleClick(const QPointer<QWidget>& window, QPoint at, Qt::MouseButton button);
+    void move(const QPointer<QWidget>& window, QPoint at);
     bool isHeld(Qt::MouseButton button) const { return buttons_.testFlag(button); }
 
     // A key goes down (or repeats while held) or up in the widget with the focus.
@@ -54,7 +55,8 @@ public:
 
 private:
     QWidget* widgetAt(QWidget& window, QPoint at) const;
-    void sendMouse(QEvent::Type type, QWidget& window, QPoint at, Qt::MouseButton button, const char* verb);
+    void sendMouse(QEvent::Type type, const QPointer<QWidget>& window, QPoint at, Qt::MouseButton button,
+                   const char* verb);
     void sendKey(QEvent::Type type, Qt::Key key, const QString& text, bool autoRepeat);
     void deliver(QWidget& target, QEvent& event, const QString& what, QWidget* keyReleasedIn = nullptr);
 

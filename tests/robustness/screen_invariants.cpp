@@ -61,7 +61,7 @@ QString screensLoaded(Program& program)
     }
     const QList<QStringList> situations{{"Form2"}, {"Form2", "Form4"}, {"Form3"}, {"Form1"}};
     if (!situations.contains(loaded))
-        return QStringLiteral("screens loaded together: ") + loaded.join(u' ');
+        return QStringLiteral("screens loaded: ") + loaded.join(u' ');
     if (program.title().isLoaded() && program.title().window().isEnabled() == program.credits().isLoaded())
         return program.credits().isLoaded() ? QStringLiteral("the title screen is enabled under the credits")
                                             : QStringLiteral("the title screen is disabled with no credits over it");
@@ -80,14 +80,17 @@ QString sound(Program& program, const ChannelRecorder& recorder)
     return {};
 }
 
-QString boardCellsAndMarkers(const FormWindow& board)
+QString boardCellsAndMarkers(const Form1& form)
 {
+    const FormWindow& board = form.window();
     const ShipPictures ships = templatePictures(board, firstShipTemplate);
     const ShipPictures sunk = templatePictures(board, firstSunkTemplate);
+    int shipsShown = 0;
     for (int cell = 1; cell <= boardCells; ++cell) {
         const Picture shown = board.image(named("Image", cell)).picture();
         const bool showsSunk = isOneOf(shown, sunk);
         const bool showsShip = isOneOf(shown, ships);
+        shipsShown += showsSunk || showsShip;
         const Shape& marker = board.shape(named("Shape", cell));
         if (marker.isVisible() != showsSunk)
             return QStringLiteral("cell %1 shows \"%2\" with its marker %3")
@@ -103,6 +106,9 @@ QString boardCellsAndMarkers(const FormWindow& board)
                 .arg(shown.name(), board.textBox(named("Text", cell)).isVisible() ? QStringLiteral("open")
                                                                                   : QStringLiteral("hidden"));
     }
+    // Once a round is on the board (its numbers shown), every ship counted is a ship shown.
+    if (shownSum(board, 1) && form.conteggio != float(shipsShown))
+        return QStringLiteral("%1 ships counted, %2 shown").arg(form.conteggio).arg(shipsShown);
     return {};
 }
 
@@ -128,7 +134,7 @@ QString afterEvent(Program& program, const ChannelRecorder& recorder)
     if (broken.isEmpty())
         broken = sound(program, recorder);
     if (broken.isEmpty() && program.board().isLoaded())
-        broken = boardCellsAndMarkers(program.board().window());
+        broken = boardCellsAndMarkers(program.board());
     if (broken.isEmpty() && program.board().isLoaded())
         broken = boardPlayGoesOn(program.board().window());
     return broken;
