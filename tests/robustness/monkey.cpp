@@ -16,8 +16,6 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
-#include <array>
-#include <span>
 
 namespace corsalba::testing {
 namespace {
@@ -196,10 +194,11 @@ QPoint Monkey::onAFavouriteControl(const FormWindow& window)
 bool Monkey::letGo(Program& program)
 {
     for (Qt::MouseButton button : mouseButtons) {
-        if (FormWindow* window = anyVisibleWindow(program); window && input_.isHeld(button)) {
+        if (!input_.isHeld(button))
+            continue;
+        if (FormWindow* window = anyVisibleWindow(program))
             input_.release(window, anywhereIn(*window), button);
-            return true;
-        }
+        return true;
     }
     const QList<Qt::Key> held = input_.heldKeys();
     if (held.isEmpty())

@@ -4,7 +4,10 @@
 
 namespace corsalba::testing {
 
-// The memory of this process that is resident now, in bytes, as the kernel counts it.
-qint64 residentBytes();
+// The memory this process holds of its own, resident now, in bytes: what the kernel counts as
+// resident less the pages shared with files (program and library code, mapped fonts), which
+// come and go with the machine's load, once the allocator has handed back the free memory it
+// keeps.
+qint64 ownResidentBytes();
 
 } // namespace corsalba::testing

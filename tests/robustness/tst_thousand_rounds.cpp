@@ -1,5 +1,6 @@
 // A thousand rounds played through the board screen, with now and then a trip off the board
-// and back: once the first rounds have warmed everything up, resident memory stays put.
+// and back: once the first rounds have warmed everything up, the memory the program holds stays
+// put.
 #include "board_fixture.h"
 #include "board_reading.h"
 #include "controls/button.h"
@@ -11,6 +12,7 @@
 #include <QCoreApplication>
 #include <QTest>
 
+
 using namespace corsalba;
 using namespace corsalba::testing;
 
@@ -18,7 +20,8 @@ namespace {
 
 constexpr int rounds = 1000;
 constexpr int warmUpRounds = 10;
-constexpr int roundsPerVisit = 10; // every tenth round the board is left and shown again
+constexpr int roundsPerVisit = 10; // every tenth round the board is left and shown again,
+constexpr int visitAfterRound = 5;  // away from the rounds memory is measured after
 constexpr qint64 allowedGrowth = 1024 * 1024;
 constexpr int wrongAnswerShip = 3; // the fourth ship of every round is answered wrong
 constexpr int shipSpacing = layout::boardCells / layout::shipCount;
@@ -95,14 +98,14 @@ private slots:
                      qPrintable(QStringLiteral("round %1 did not end").arg(round)));
             QCOMPARE(visibleMarkers(fixture.window()), layout::shipCount - 1);
             fixture.recorder().clear();
-            if (round % roundsPerVisit == 0)
+            if (round % roundsPerVisit == visitAfterRound)
                 leaveTheBoardAndComeBack(fixture);
             if (round == warmUpRounds)
-                baseline = residentBytes();
+                baseline = ownResidentBytes();
         }
-        const qint64 growth = residentBytes() - baseline;
-        qInfo("resident memory after %d rounds: %lld KiB, %lld KiB more than after round %d",
-              rounds, residentBytes() / 1024, growth / 1024, warmUpRounds);
+        const qint64 growth = ownResidentBytes() - baseline;
+        qInfo("own resident memory after %d rounds: %lld KiB, %lld KiB more than after round %d",
+              rounds, ownResidentBytes() / 1024, growth / 1024, warmUpRounds);
         QVERIFY2(growth <= allowedGrowth, qPrintable(QStringLiteral("grew by %1 KiB").arg(growth / 1024)));
     }
 };
