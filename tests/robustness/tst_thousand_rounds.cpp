@@ -12,6 +12,8 @@
 #include <QCoreApplication>
 #include <QTest>
 
+#include <algorithm>
+
 
 using namespace corsalba;
 using namespace corsalba::testing;
