@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 SANITIZE_DIR ?= build-sanitize
 
-.PHONY: all deps configure build run test bench sanitize package package-check clean
+.PHONY: all deps configure build run test soak bench sanitize package package-check clean
 
 all: build
 
@@ -22,6 +22,14 @@ run: build
 
 test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+# The monkey test with a million events instead of the usual twenty thousand (about two
+# minutes here); CORSALBA_MONKEY_SEED=n picks another stream.
+SOAK_EVENTS ?= 1000000
+SOAK_TIME_LIMIT_MS ?= 86400000
+soak: build
+	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen CORSALBA_MONKEY_EVENTS=$(SOAK_EVENTS) \
+		QTEST_FUNCTION_TIMEOUT=$(SOAK_TIME_LIMIT_MS) ./tests/robustness/tst_monkey
 
 # Start-up, memory, CPU and handler times of the game, as one table of medians.
 bench: build

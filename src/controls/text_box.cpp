@@ -47,6 +47,9 @@ TextBox::TextBox(QWidget& window, const layout::Control& definition) : QLineEdit
     setPalette(colours);
     setTextMargins(0, 0, 0, 0);
     setCursor(pointerFor(definition.mouseIcon));
+    // Answers are typed: no (English) edit menu on a child's right click, no text dropped in.
+    setContextMenuPolicy(Qt::NoContextMenu);
+    setAcceptDrops(false);
     setTabStop(definition.tabStop);
     setVisible(definition.visible);
     setEnabled(definition.enabled);
