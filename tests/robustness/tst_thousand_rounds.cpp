@@ -105,6 +105,12 @@ private slots:
             if (round == warmUpRounds)
                 baseline = ownResidentBytes();
         }
+#if defined(__SANITIZE_ADDRESS__)
+        // Freed memory waits in AddressSanitizer's quarantine, so resident memory does not
+        // measure the program here; LeakSanitizer checks for leaks at exit instead.
+        Q_UNUSED(baseline);
+        return;
+#endif
         const qint64 growth = ownResidentBytes() - baseline;
         qInfo("own resident memory after %d rounds: %lld KiB, %lld KiB more than after round %d",
               rounds, ownResidentBytes() / 1024, growth / 1024, warmUpRounds);
