@@ -49,18 +49,31 @@ bool isDigitOrBackspace(quint16 code)
 
 Form1::Form1(RandomSource& random) : Form(layout::boardScreen()), random_(random) {}
 
-cues::BoardChannels Form1::channels() const
+void Form1::takeControls()
 {
-    return {window().mediaControl("MMControl1"), window().mediaControl("MMControl2"),
-            window().mediaControl("MMControl3"), window().mediaControl("MMControl4")};
+    FormWindow& screen = window();
+    controls_.navi = &screen.button("Command1");
+    controls_.messageStrip = &screen.pictureBox("Picture40");
+    controls_.playerBoxes = {nullptr, &screen.pictureBox("Picture37"), &screen.pictureBox("Picture38")};
+    controls_.emptyCell = &screen.image("Image44");
+    for (int number = 1; number < int(controls_.numbers.size()); ++number)
+        controls_.numbers[number] = &screen.label(numbered("Label", number));
+    for (int ship = 1; ship <= shipCount; ++ship) {
+        controls_.shipTemplates[ship] = &screen.image(numbered("Image", firstShipTemplate + ship - 1));
+        controls_.sunkTemplates[ship] = &screen.image(numbered("Image", firstSunkTemplate + ship - 1));
+    }
+    controls_.channels.emplace(cues::BoardChannels{screen.mediaControl("MMControl1"), screen.mediaControl("MMControl2"),
+                                                   screen.mediaControl("MMControl3"), screen.mediaControl("MMControl4")});
 }
 
 void Form1::onLoad()
 {
     FormWindow& screen = window();
-    screen.image("Image44").setVisible(false);
-    for (int number = firstShipTemplate; number < firstSunkTemplate + shipCount; ++number)
-        screen.image(numbered("Image", number)).setVisible(false);
+    takeControls();
+    controls_.emptyCell->setVisible(false);
+    for (const auto* templates : {&controls_.shipTemplates, &controls_.sunkTemplates})
+        for (int ship = 1; ship <= shipCount; ++ship)
+            (*templates)[ship]->setVisible(false);
     for (int cell = 1; cell <= boardCells; ++cell)
         caselle[cell] = &screen.image(numbered("Image", cell));
     for (int cell = 1; cell <= boardCells; ++cell)
@@ -88,29 +101,28 @@ void Form1::describeCell(int cell, const QString& shown)
 void Form1::wireControls()
 {
     FormWindow& screen = window();
-    connect(&screen.button("Command1"), &Button::clicked, this, &Form1::setUpRound);
+    connect(controls_.navi, &Button::clicked, this, &Form1::setUpRound);
     connect(&screen.button("Command2"), &Button::clicked, this, &Form1::endRequested);
     connect(&screen.image("Image46"), &Image::clicked, this, [this] {
-        cues::leavingBoard(channels());
+        cues::leavingBoard(*controls_.channels);
         emit backToTitleRequested();
         unload();
     });
-    connect(&screen.pictureBox("Picture37"), &PictureBox::clicked, this, [this] { claimTurn(1); });
-    connect(&screen.pictureBox("Picture38"), &PictureBox::clicked, this, [this] { claimTurn(2); });
+    connect(controls_.playerBoxes[1], &PictureBox::clicked, this, [this] { claimTurn(1); });
+    connect(controls_.playerBoxes[2], &PictureBox::clicked, this, [this] { claimTurn(2); });
     for (int cell = 1; cell <= boardCells; ++cell) {
         connect(caselle[cell], &Image::clicked, this, [this, cell] { shoot(cell); });
         connect(caselle[cell], &Image::mouseUp, this, &Form1::closeAllCells);
         risposte[cell]->onKeyPress = [this, cell](quint16& code) { keyPressed(cell, code); };
         risposte[cell]->onKeyUp = [this, cell] { keyReleased(cell); };
     }
-    for (const char* turnMusic : {"MMControl3", "MMControl4"})
-        cues::loopOnDone(screen.mediaControl(turnMusic));
+    cues::loopOnDone(controls_.channels->player1Turn);
+    cues::loopOnDone(controls_.channels->player2Turn);
 }
 
 void Form1::setUpRound()
 {
-    FormWindow& screen = window();
-    const Picture emptyCell = screen.image("Image44").picture();
+    const Picture emptyCell = controls_.emptyCell->picture();
     for (int cell = 1; cell <= boardCells; ++cell) {
         caselle[cell]->setPicture(emptyCell);
         describeCell(cell, emptySea);
@@ -120,12 +132,12 @@ void Form1::setUpRound()
         caselle[cell]->setEnabled(false);
     for (int cell = 1; cell <= boardCells; ++cell)
         segni[cell]->setVisible(false);
-    screen.button("Command1").setEnabled(false);
-    screen.pictureBox("Picture40").clear();
+    controls_.navi->setEnabled(false);
+    controls_.messageStrip->clear();
     conteggio = 0;
-    screen.pictureBox("Picture37").clear();
-    screen.pictureBox("Picture38").clear();
-    screen.pictureBox("Picture37").setEnabled(true);
+    controls_.playerBoxes[1]->clear();
+    controls_.playerBoxes[2]->clear();
+    controls_.playerBoxes[1]->setEnabled(true);
     for (int cell = 1; cell <= boardCells; ++cell) {
         risposte[cell]->setVisible(false);
         risposte[cell]->setText(QString());
@@ -134,22 +146,22 @@ void Form1::setUpRound()
 
     drawDifferentNumbers(colonne.data(), layout::boardColumns);
     for (int column = 1; column <= layout::boardColumns; ++column) {
-        Label& number = screen.label(numbered("Label", column));
+        Label& number = *controls_.numbers[column];
         number.setCaption(textForm(colonne[column]));
         number.setAccessibleName(QStringLiteral("Colonna %1: %2").arg(column).arg(number.caption()));
     }
     drawDifferentNumbers(righe.data(), layout::boardRows);
     for (int row = 1; row <= layout::boardRows; ++row) {
-        Label& number = screen.label(numbered("Label", firstRowLabel + row - 1));
+        Label& number = *controls_.numbers[firstRowLabel + row - 1];
         number.setCaption(textForm(righe[row]));
         number.setAccessibleName(QStringLiteral("Riga %1: %2").arg(row).arg(number.caption()));
     }
 
     placeShips();
     for (int ship = 1; ship <= shipCount; ++ship)
-        figureNavi[int(posizioni[ship])] = &screen.image(numbered("Image", firstShipTemplate + ship - 1));
+        figureNavi[int(posizioni[ship])] = controls_.shipTemplates[ship];
     for (int ship = 1; ship <= shipCount; ++ship)
-        figureRisolte[int(posizioni[ship])] = &screen.image(numbered("Image", firstSunkTemplate + ship - 1));
+        figureRisolte[int(posizioni[ship])] = controls_.sunkTemplates[ship];
 
     for (int cell = 1; cell <= boardCells; ++cell)
         somme[cell] = righe[rowOfCell(cell)] + colonne[columnOfCell(cell)];
@@ -193,18 +205,17 @@ void Form1::placeShips()
 
 void Form1::claimTurn(int player)
 {
-    FormWindow& screen = window();
-    PictureBox& own = screen.pictureBox(player == 1 ? "Picture37" : "Picture38");
-    PictureBox& other = screen.pictureBox(player == 1 ? "Picture38" : "Picture37");
+    PictureBox& own = *controls_.playerBoxes[player];
+    PictureBox& other = *controls_.playerBoxes[3 - player];
     const bool roundOver = conteggio == shipsToFind;
 
-    cues::playerTurn(channels(), player);
+    cues::playerTurn(*controls_.channels, player);
     giocatore = float(player);
     if (roundOver) {
-        screen.pictureBox("Picture40").print(roundOverMessage);
+        controls_.messageStrip->print(roundOverMessage);
         own.setEnabled(false);
         other.setEnabled(false);
-        screen.button("Command1").setEnabled(true);
+        controls_.navi->setEnabled(true);
     }
     if (player == 1 && !roundOver)
         own.print(QStringLiteral("GIOCATORE 1"));
@@ -277,7 +288,7 @@ void Form1::answerRight(int ship, int cell)
 {
     const QPointer<Image>& sunk = figureRisolte[int(posizioni[ship])];
     caselle[cell]->setPicture(sunk ? sunk->picture() : Picture());
-    cues::rightAnswer(channels());
+    cues::rightAnswer(*controls_.channels);
     if (giocatore == 1)
         segni[cell]->setFillColor(colourFromNumber(player1Colour));
     else if (giocatore == 2)
@@ -290,7 +301,7 @@ void Form1::answerRight(int ship, int cell)
 
 void Form1::answerWrong(int cell)
 {
-    cues::wrongAnswer(channels());
+    cues::wrongAnswer(*controls_.channels);
     risposte[cell]->setEnabled(false);
     caselle[cell]->setEnabled(false);
 }

@@ -2,10 +2,12 @@
 
 #include "controls/form.h"
 #include "layouts/board_layout.h"
+#include "sound/cues.h"
 
 #include <QPointer>
 
 #include <array>
+#include <optional>
 
 namespace corsalba {
 
@@ -17,9 +19,6 @@ class Button;
 class PictureBox;
 class MediaControl;
 class RandomSource;
-namespace cues {
-struct BoardChannels;
-}
 
 // The board screen and its game: the board record and the handlers of its controls.
 class Form1 : public Form {
@@ -64,9 +63,22 @@ private:
     void answerWrong(int cell);
     // Names for assistive technology: where a cell lies and what it shows.
     void describeCell(int cell, const QString& shown);
-    cues::BoardChannels channels() const;
+
+    // The other controls the handlers use, taken at each load.
+    struct Controls {
+        Button* navi = nullptr;
+        PictureBox* messageStrip = nullptr;
+        Table<PictureBox*, 3> playerBoxes{}; // players 1 and 2
+        Image* emptyCell = nullptr;
+        Table<Label*, columnSlots + rowSlots - 1> numbers{}; // Label1..Label10
+        Table<Image*, layout::shipCount + 1> shipTemplates{};
+        Table<Image*, layout::shipCount + 1> sunkTemplates{};
+        std::optional<cues::BoardChannels> channels;
+    };
+    void takeControls();
 
     RandomSource& random_;
+    Controls controls_;
 
     float casella = 0;
     Table<float, columnSlots> colonne{};
