@@ -11,7 +11,9 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QHelpEvent>
 #include <QTest>
+#include <QToolTip>
 
 using namespace corsalba;
 using namespace corsalba::testing;
@@ -144,6 +146,19 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), &window.button("Command1"));
         typeKey(Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("Picture40"));
+    }
+
+    void windowlessControlsShowTheirTips()
+    {
+        FormWindow& window = board_->window();
+        Surface& surface = window.surface();
+        const auto tipAt = [&](const QString& control) {
+            const QPoint at = centreOf(window, control);
+            QHelpEvent help(QEvent::ToolTip, at, surface.mapToGlobal(at));
+            QApplication::sendEvent(&surface, &help);
+            return QToolTip::isVisible() ? QToolTip::text() : QString();
+        };
+        QCOMPARE(tipAt("Image46"), QStringLiteral("INDIETRO"));
     }
 
     void aGivenPictureComparesEqualToItsSourceOnly()
