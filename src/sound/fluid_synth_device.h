@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sound/channel_engine.h"
 #include "sound/done_notice.h"
 #include "sound/sequencer_device.h"
 #include "sound/sound_font.h"
@@ -14,15 +15,14 @@
 namespace corsalba::sound {
 
 // A sequencer on FluidSynth: each open channel has its own synth, player and audio output,
-// made at "Open" and released at "Close", so channels never disturb each other. The synths
-// share one soundfont; a channel opened before it has loaded starts sounding once it has.
+// made after "Open" and released at "Close", so channels never disturb each other. They are
+// made and released on the engine worker, so no command waits for them: a channel sounds as
+// soon as its engine is ready, and no audio output available closes it. The synths share one
+// soundfont; a channel opened before it has loaded starts sounding once it has.
 class FluidSynthDevice final : public SequencerDevice {
 public:
-    enum class Output {
-        Speakers, // the system's audio output; none available leaves the channel closed
-        Offline,  // no audio output: the owner pulls the sound with render()
-    };
-    static constexpr int kSampleRate = 44100;
+    using Output = AudioOutput;
+    static constexpr int kSampleRate = ChannelEngine::kSampleRate;
 
     explicit FluidSynthDevice(Output output, SoundFontLoader& soundFont = sharedSoundFont());
     ~FluidSynthDevice() override;
@@ -41,14 +41,16 @@ public:
 
     void setDoneHandler(DoneHandler handler) override { doneHandler_ = std::move(handler); }
 
-    // Offline output: synthesises the next left.size() stereo frames, advancing the player.
-    // Silence while no synth is running.
+    // Offline output: synthesises the next left.size() stereo frames, advancing the player,
+    // once any engine on its way has arrived. Silence while no engine is running.
     void render(std::span<float> left, std::span<float> right);
 
 private:
-    class Engine;
+    struct Handoff;
 
-    void startEngine();
+    void requestEngine();
+    void adoptEngine();
+    void releaseEngine();
     void startPlayer(qint32 from);
     void holdPosition(); // keeps the position where the player is now, whatever it does next
     void deliverDone();
@@ -66,7 +68,9 @@ private:
     bool open_ = false;
     bool playing_ = false;
     bool playerRunning_ = false;
-    std::unique_ptr<Engine> engine_;
+    int builds_ = 0;
+    std::shared_ptr<Handoff> handoff_;
+    std::unique_ptr<ChannelEngine> engine_;
 };
 
 } // namespace corsalba::sound

@@ -4,6 +4,7 @@
 
 #include "controls/media_control.h"
 #include "sound/cues.h"
+#include "sound/engine_worker.h"
 #include "sound/media_folder.h"
 #include "sound/midi_file.h"
 
@@ -15,6 +16,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <future>
 
 using namespace corsalba;
 using namespace corsalba::testing;
@@ -195,6 +197,31 @@ private slots:
         QCOMPARE(channels.render(channel, 0.5).magnitudes, channels.render(fresh, 0.5).magnitudes);
     }
 
+    // No command waits for a channel's synth and audio output, which the engine worker makes
+    // and releases. Here the worker is held up while channels are opened, played, closed,
+    // reopened and thrown away; once it goes on, only the latest Open of each live channel
+    // sounds, exactly as a channel opened afresh.
+    void commandsNeverWaitForTheEngineWorker()
+    {
+        OfflineChannels channels(sound::sharedSoundFont());
+        MediaControl channel(u"MMControl3"_qs, layoutFileName(u"FUTURE.MID"_qs));
+        MediaControl fresh(u"MMControl4"_qs, layoutFileName(u"FUTURE.MID"_qs));
+        std::promise<void> heldUp;
+        sound::engineWorker().post(sound::EngineWorker::Job([goOn = heldUp.get_future()] { goOn.wait(); }));
+
+        send(channel, {u"Open", u"Play", u"Close", u"Open", u"Play"});
+        QVERIFY(channel.isPlaying());
+        {
+            MediaControl thrownAway(u"MMControl2"_qs, layoutFileName(u"TAPS.MID"_qs));
+            send(thrownAway, {u"Open", u"Play"});
+        }
+        heldUp.set_value();
+
+        send(fresh, {u"Open", u"Play"});
+        QCOMPARE(channels.render(channel, 0.5).magnitudes, channels.render(fresh, 0.5).magnitudes);
+        QVERIFY(channels.render(channel, 0.5).peak() > kAudible);
+    }
+
     void doneArrivesAfterTheHandler()
     {
         OfflineChannels channels(sound::sharedSoundFont());
@@ -308,7 +335,10 @@ private slots:
         MediaControl channel(u"MMControl1"_qs, layoutFileName(u"TAPS.MID"_qs));
         StderrCapture errors;
         channel.setCommand(u"Open");
+        sound::engineWorker().waitUntilIdle(); // the outputs have been tried
+        QCoreApplication::processEvents();
         channel.setCommand(u"Close");
+        sound::engineWorker().waitUntilIdle(); // and what was made, released
         QVERIFY(!channel.isOpen());
         QCOMPARE(errors.text(), QByteArray());
     }

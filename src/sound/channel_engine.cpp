@@ -1,0 +1,135 @@
+#include "sound/channel_engine.h"
+
+#include <algorithm>
+#include <array>
+
+namespace corsalba::sound {
+
+namespace {
+
+// Tried in order: the desktop's sound server first, then the card itself.
+constexpr std::array kAudioDrivers {"pulseaudio", "alsa"};
+// FluidSynth's default of 0.2 leaves our tunes about 20 dB below full scale.
+constexpr double kSynthGain = 0.6;
+// FluidSynth's default period of 64 frames wakes the audio thread 690 times a second, which
+// costs more than the synthesis itself. 4 periods of 256 keep its default 1024-frame buffer
+// (23 ms).
+constexpr int kAudioPeriodFrames = 256;
+constexpr int kAudioPeriods = 4;
+
+} // namespace
+
+std::unique_ptr<ChannelEngine> ChannelEngine::create(AudioOutput output, std::shared_ptr<LoadedSoundFont> font,
+                                                     const QByteArray& file, qint32 length, DoneNotice& doneNotice)
+{
+    std::unique_ptr<ChannelEngine> engine(new ChannelEngine(std::move(font), length, doneNotice));
+    return engine->build(output, file) ? std::move(engine) : nullptr;
+}
+
+ChannelEngine::ChannelEngine(std::shared_ptr<LoadedSoundFont> font, qint32 length, DoneNotice& doneNotice)
+    : font_(std::move(font)), length_(length), doneNotice_(doneNotice)
+{
+}
+
+ChannelEngine::~ChannelEngine()
+{
+    // This order leaves no note hanging and no audio thread running over freed memory.
+    if (player_)
+        fluid_player_stop(player_);
+    if (driver_)
+        delete_fluid_audio_driver(driver_);
+    if (player_)
+        delete_fluid_player(player_);
+    if (synth_) {
+        fluid_synth_all_sounds_off(synth_, -1);
+        if (fontAdded_)
+            fluid_synth_remove_sfont(synth_, font_->sfont());
+        delete_fluid_synth(synth_);
+    }
+    if (settings_)
+        delete_fluid_settings(settings_);
+}
+
+bool ChannelEngine::build(AudioOutput output, const QByteArray& file)
+{
+    settings_ = new_fluid_settings();
+    if (!settings_)
+        return false;
+    // Each channel has a synth of its own: the player must not reset it on every start.
+    fluid_settings_setint(settings_, "player.reset-synth", 0);
+    fluid_settings_setnum(settings_, "synth.sample-rate", kSampleRate);
+    fluid_settings_setnum(settings_, "synth.gain", kSynthGain);
+    fluid_settings_setint(settings_, "audio.period-size", kAudioPeriodFrames);
+    fluid_settings_setint(settings_, "audio.periods", kAudioPeriods);
+    synth_ = new_fluid_synth(settings_);
+    if (!synth_)
+        return false;
+    fontAdded_ = fluid_synth_add_sfont(synth_, font_->sfont()) != FLUID_FAILED;
+    player_ = new_fluid_player(synth_);
+    if (!fontAdded_ || !player_ || fluid_player_add_mem(player_, file.constData(), size_t(file.size())) != FLUID_OK)
+        return false;
+    fluid_player_set_tick_callback(player_, &ChannelEngine::onTick, this);
+    return output == AudioOutput::Offline || openAudioOutput();
+}
+
+bool ChannelEngine::openAudioOutput()
+{
+    for (const char* driver : kAudioDrivers) {
+        fluid_settings_setstr(settings_, "audio.driver", driver);
+        driver_ = new_fluid_audio_driver(settings_, synth_);
+        if (driver_)
+            return true;
+    }
+    return false;
+}
+
+void ChannelEngine::play(qint32 from, int generation)
+{
+    armedGeneration_.store(generation);
+    fluid_player_stop(player_);
+    fluid_player_seek(player_, from);
+    fluid_player_play(player_);
+}
+
+void ChannelEngine::stop()
+{
+    fluid_player_stop(player_);
+}
+
+qint32 ChannelEngine::currentTick() const
+{
+    return std::clamp(fluid_player_get_current_tick(player_), 0, length_);
+}
+
+void ChannelEngine::render(std::span<float> left, std::span<float> right)
+{
+    fluid_synth_write_float(synth_, int(left.size()), left.data(), 0, 1, right.data(), 0, 1);
+}
+
+void ChannelEngine::detach()
+{
+    fluid_player_stop(player_);
+    fluid_synth_all_sounds_off(synth_, -1);
+    const std::scoped_lock lock(reportMutex_);
+    detached_ = true;
+}
+
+// Audio thread. The player runs on past the end of the file (it waits for the notes to die
+// away), so the end is caught here, at the first tick that reaches the length, once per
+// play. A tick from before the latest play's start is not taken for its end.
+int ChannelEngine::onTick(void* data, int tick)
+{
+    auto* engine = static_cast<ChannelEngine*>(data);
+    const int generation = engine->armedGeneration_.load();
+    if (tick < engine->length_) {
+        engine->startSeenGeneration_.store(generation);
+    } else if (engine->startSeenGeneration_.load() == generation
+               && engine->postedGeneration_.exchange(generation) != generation) {
+        const std::scoped_lock lock(engine->reportMutex_);
+        if (!engine->detached_)
+            engine->doneNotice_.post(generation);
+    }
+    return FLUID_OK;
+}
+
+} // namespace corsalba::sound
