@@ -26,6 +26,33 @@ constexpr float kAudible = 1e-3f; // -60 dB below full scale
 constexpr int kStereo = 2;
 constexpr std::string_view kSinkName = "silent sink";
 
+// The game loads FluidSynth at run time; the tap finds its functions there, behind its own
+// two, once the first channel is being built.
+template <typename Function>
+Function libraryFunction(const char* name)
+{
+    return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
+struct FluidSynth {
+#define TAP_FLUIDSYNTH_FUNCTION(name) decltype(&::name) name = libraryFunction<decltype(&::name)>(#name);
+    TAP_FLUIDSYNTH_FUNCTION(new_fluid_audio_driver2)
+    TAP_FLUIDSYNTH_FUNCTION(delete_fluid_audio_driver)
+    TAP_FLUIDSYNTH_FUNCTION(fluid_synth_process)
+    TAP_FLUIDSYNTH_FUNCTION(fluid_synth_write_float)
+    TAP_FLUIDSYNTH_FUNCTION(fluid_settings_dupstr)
+    TAP_FLUIDSYNTH_FUNCTION(fluid_settings_getint)
+    TAP_FLUIDSYNTH_FUNCTION(fluid_settings_getnum)
+    TAP_FLUIDSYNTH_FUNCTION(fluid_free)
+#undef TAP_FLUIDSYNTH_FUNCTION
+};
+
+const FluidSynth& fluidSynth()
+{
+    static const FluidSynth library;
+    return library;
+}
+
 std::atomic<qint64> firstAudible {0};
 std::mutex outputMutex;
 QString outputName;
@@ -57,9 +84,9 @@ int renderAndListen(void* synth, int frames, int effectCount, float* effects[], 
 {
     std::array<float*, 2 * kStereo> mixedEffects {outputs[0], outputs[1], outputs[0], outputs[1]};
     const int status = effectCount == 0
-                           ? fluid_synth_process(static_cast<fluid_synth_t*>(synth), frames, int(mixedEffects.size()),
+                           ? fluidSynth().fluid_synth_process(static_cast<fluid_synth_t*>(synth), frames, int(mixedEffects.size()),
                                                  mixedEffects.data(), outputCount, outputs)
-                           : fluid_synth_process(static_cast<fluid_synth_t*>(synth), frames, effectCount, effects,
+                           : fluidSynth().fluid_synth_process(static_cast<fluid_synth_t*>(synth), frames, effectCount, effects,
                                                  outputCount, outputs);
     listen(std::span(outputs, outputCount), frames);
     return status;
@@ -88,7 +115,7 @@ private:
             std::chrono::duration<double>(periodFrames / sampleRate));
         auto due = std::chrono::steady_clock::now();
         while (!stopping_.load()) {
-            fluid_synth_write_float(synth, periodFrames, left.data(), 0, 1, right.data(), 0, 1);
+            fluidSynth().fluid_synth_write_float(synth, periodFrames, left.data(), 0, 1, right.data(), 0, 1);
             listen(channels, periodFrames);
             due += period;
             std::this_thread::sleep_until(due);
@@ -101,12 +128,6 @@ private:
 
 std::mutex sinksMutex;
 std::map<const void*, std::unique_ptr<PacedSink>> sinks;
-
-template <typename Function>
-Function libraryFunction(const char* name)
-{
-    return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
-}
 
 } // namespace
 
@@ -127,17 +148,18 @@ using namespace corsalba::bench;
 
 extern "C" fluid_audio_driver_t* new_fluid_audio_driver(fluid_settings_t* settings, fluid_synth_t* synth)
 {
-    if (fluid_audio_driver_t* device = new_fluid_audio_driver2(settings, renderAndListen, synth)) {
+    const FluidSynth& fluid = fluidSynth();
+    if (fluid_audio_driver_t* device = fluid.new_fluid_audio_driver2(settings, renderAndListen, synth)) {
         char* driver = nullptr;
-        fluid_settings_dupstr(settings, "audio.driver", &driver);
+        fluid.fluid_settings_dupstr(settings, "audio.driver", &driver);
         setOutputName(QString::fromUtf8(driver));
-        fluid_free(driver);
+        fluid.fluid_free(driver);
         return device;
     }
     int periodFrames = 0;
     double sampleRate = 0;
-    fluid_settings_getint(settings, "audio.period-size", &periodFrames);
-    fluid_settings_getnum(settings, "synth.sample-rate", &sampleRate);
+    fluid.fluid_settings_getint(settings, "audio.period-size", &periodFrames);
+    fluid.fluid_settings_getnum(settings, "synth.sample-rate", &sampleRate);
     auto sink = std::make_unique<PacedSink>(synth, periodFrames, sampleRate);
     // The sink stands in for a driver: only this file ever looks behind the pointer.
     auto* handle = reinterpret_cast<fluid_audio_driver_t*>(sink.get());
@@ -157,8 +179,6 @@ extern "C" void delete_fluid_audio_driver(fluid_audio_driver_t* driver)
             sinks.erase(found);
         }
     }
-    if (!sink) {
-        static const auto deleteDriver = libraryFunction<void (*)(fluid_audio_driver_t*)>("delete_fluid_audio_driver");
-        deleteDriver(driver);
-    }
+    if (!sink)
+        fluidSynth().delete_fluid_audio_driver(driver);
 }

@@ -35,48 +35,48 @@ ChannelEngine::~ChannelEngine()
 {
     // This order leaves no note hanging and no audio thread running over freed memory.
     if (player_)
-        fluid_player_stop(player_);
+        fluid_.fluid_player_stop(player_);
     if (driver_)
-        delete_fluid_audio_driver(driver_);
+        fluid_.delete_fluid_audio_driver(driver_);
     if (player_)
-        delete_fluid_player(player_);
+        fluid_.delete_fluid_player(player_);
     if (synth_) {
-        fluid_synth_all_sounds_off(synth_, -1);
+        fluid_.fluid_synth_all_sounds_off(synth_, -1);
         if (fontAdded_)
-            fluid_synth_remove_sfont(synth_, font_->sfont());
-        delete_fluid_synth(synth_);
+            fluid_.fluid_synth_remove_sfont(synth_, font_->sfont());
+        fluid_.delete_fluid_synth(synth_);
     }
     if (settings_)
-        delete_fluid_settings(settings_);
+        fluid_.delete_fluid_settings(settings_);
 }
 
 bool ChannelEngine::build(AudioOutput output, const QByteArray& file)
 {
-    settings_ = new_fluid_settings();
+    settings_ = fluid_.new_fluid_settings();
     if (!settings_)
         return false;
     // Each channel has a synth of its own: the player must not reset it on every start.
-    fluid_settings_setint(settings_, "player.reset-synth", 0);
-    fluid_settings_setnum(settings_, "synth.sample-rate", kSampleRate);
-    fluid_settings_setnum(settings_, "synth.gain", kSynthGain);
-    fluid_settings_setint(settings_, "audio.period-size", kAudioPeriodFrames);
-    fluid_settings_setint(settings_, "audio.periods", kAudioPeriods);
-    synth_ = new_fluid_synth(settings_);
+    fluid_.fluid_settings_setint(settings_, "player.reset-synth", 0);
+    fluid_.fluid_settings_setnum(settings_, "synth.sample-rate", kSampleRate);
+    fluid_.fluid_settings_setnum(settings_, "synth.gain", kSynthGain);
+    fluid_.fluid_settings_setint(settings_, "audio.period-size", kAudioPeriodFrames);
+    fluid_.fluid_settings_setint(settings_, "audio.periods", kAudioPeriods);
+    synth_ = fluid_.new_fluid_synth(settings_);
     if (!synth_)
         return false;
-    fontAdded_ = fluid_synth_add_sfont(synth_, font_->sfont()) != FLUID_FAILED;
-    player_ = new_fluid_player(synth_);
-    if (!fontAdded_ || !player_ || fluid_player_add_mem(player_, file.constData(), size_t(file.size())) != FLUID_OK)
+    fontAdded_ = fluid_.fluid_synth_add_sfont(synth_, font_->sfont()) != FLUID_FAILED;
+    player_ = fluid_.new_fluid_player(synth_);
+    if (!fontAdded_ || !player_ || fluid_.fluid_player_add_mem(player_, file.constData(), size_t(file.size())) != FLUID_OK)
         return false;
-    fluid_player_set_tick_callback(player_, &ChannelEngine::onTick, this);
+    fluid_.fluid_player_set_tick_callback(player_, &ChannelEngine::onTick, this);
     return output == AudioOutput::Offline || openAudioOutput();
 }
 
 bool ChannelEngine::openAudioOutput()
 {
     for (const char* driver : kAudioDrivers) {
-        fluid_settings_setstr(settings_, "audio.driver", driver);
-        driver_ = new_fluid_audio_driver(settings_, synth_);
+        fluid_.fluid_settings_setstr(settings_, "audio.driver", driver);
+        driver_ = fluid_.new_fluid_audio_driver(settings_, synth_);
         if (driver_)
             return true;
     }
@@ -86,30 +86,30 @@ bool ChannelEngine::openAudioOutput()
 void ChannelEngine::play(qint32 from, int generation)
 {
     armedGeneration_.store(generation);
-    fluid_player_stop(player_);
-    fluid_player_seek(player_, from);
-    fluid_player_play(player_);
+    fluid_.fluid_player_stop(player_);
+    fluid_.fluid_player_seek(player_, from);
+    fluid_.fluid_player_play(player_);
 }
 
 void ChannelEngine::stop()
 {
-    fluid_player_stop(player_);
+    fluid_.fluid_player_stop(player_);
 }
 
 qint32 ChannelEngine::currentTick() const
 {
-    return std::clamp(fluid_player_get_current_tick(player_), 0, length_);
+    return std::clamp(fluid_.fluid_player_get_current_tick(player_), 0, length_);
 }
 
 void ChannelEngine::render(std::span<float> left, std::span<float> right)
 {
-    fluid_synth_write_float(synth_, int(left.size()), left.data(), 0, 1, right.data(), 0, 1);
+    fluid_.fluid_synth_write_float(synth_, int(left.size()), left.data(), 0, 1, right.data(), 0, 1);
 }
 
 void ChannelEngine::detach()
 {
-    fluid_player_stop(player_);
-    fluid_synth_all_sounds_off(synth_, -1);
+    fluid_.fluid_player_stop(player_);
+    fluid_.fluid_synth_all_sounds_off(synth_, -1);
     const std::scoped_lock lock(reportMutex_);
     detached_ = true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sound/done_notice.h"
+#include "sound/fluid_library.h"
 #include "sound/sound_font.h"
 
 #include <QByteArray>
@@ -45,6 +46,7 @@ private:
     bool openAudioOutput();
     static int onTick(void* data, int tick);
 
+    const FluidSynthLibrary& fluid_ = fluidSynth(); // loaded with the soundfont
     std::shared_ptr<LoadedSoundFont> font_;
     const qint32 length_;
     DoneNotice& doneNotice_;

@@ -3,7 +3,6 @@
 #include "sound/engine_worker.h"
 #include "sound/media_folder.h"
 #include "sound/midi_file.h"
-#include "sound/quiet_audio_libraries.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -34,7 +33,6 @@ FluidSynthDevice::FluidSynthDevice(Output output, SoundFontLoader& soundFont)
       handoff_(std::make_shared<Handoff>())
 {
     handoff_->channel = &context_;
-    quietAudioLibraries();
     soundFont_.start();
 }
 

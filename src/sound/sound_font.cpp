@@ -1,6 +1,6 @@
 #include "sound/sound_font.h"
 
-#include "sound/quiet_audio_libraries.h"
+#include "sound/fluid_library.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -16,19 +16,19 @@ constexpr int kOwnerPolyphony = 1;
 
 std::shared_ptr<LoadedSoundFont> LoadedSoundFont::load(const QString& path)
 {
-    quietAudioLibraries();
-    if (!QFileInfo(path).isFile())
+    const FluidSynthLibrary* fluid = loadFluidSynth();
+    if (!fluid || !QFileInfo(path).isFile())
         return nullptr;
-    fluid_settings_t* settings = new_fluid_settings();
+    fluid_settings_t* settings = fluid->new_fluid_settings();
     if (!settings)
         return nullptr;
-    fluid_settings_setint(settings, "synth.polyphony", kOwnerPolyphony);
-    fluid_synth_t* owner = new_fluid_synth(settings);
-    const int id = owner ? fluid_synth_sfload(owner, QFile::encodeName(path).constData(), 0) : FLUID_FAILED;
-    fluid_sfont_t* sfont = id == FLUID_FAILED ? nullptr : fluid_synth_get_sfont_by_id(owner, id);
+    fluid->fluid_settings_setint(settings, "synth.polyphony", kOwnerPolyphony);
+    fluid_synth_t* owner = fluid->new_fluid_synth(settings);
+    const int id = owner ? fluid->fluid_synth_sfload(owner, QFile::encodeName(path).constData(), 0) : FLUID_FAILED;
+    fluid_sfont_t* sfont = id == FLUID_FAILED ? nullptr : fluid->fluid_synth_get_sfont_by_id(owner, id);
     if (!sfont) {
-        delete_fluid_synth(owner);
-        delete_fluid_settings(settings);
+        fluid->delete_fluid_synth(owner);
+        fluid->delete_fluid_settings(settings);
         return nullptr;
     }
     return std::shared_ptr<LoadedSoundFont>(new LoadedSoundFont(settings, owner, sfont));
@@ -41,8 +41,9 @@ LoadedSoundFont::LoadedSoundFont(fluid_settings_t* settings, fluid_synth_t* owne
 
 LoadedSoundFont::~LoadedSoundFont()
 {
-    delete_fluid_synth(owner_); // deletes the soundfont with it
-    delete_fluid_settings(settings_);
+    const FluidSynthLibrary& fluid = fluidSynth();
+    fluid.delete_fluid_synth(owner_); // deletes the soundfont with it
+    fluid.delete_fluid_settings(settings_);
 }
 
 SoundFontLoader::SoundFontLoader(QString path) : path_(std::move(path)) {}
@@ -57,7 +58,6 @@ void SoundFontLoader::start()
 {
     if (thread_.joinable() || finished_.load())
         return;
-    quietAudioLibraries();
     thread_ = std::thread([this] {
         font_ = LoadedSoundFont::load(path_);
         finished_.store(true);

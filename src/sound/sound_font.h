@@ -32,8 +32,8 @@ private:
     fluid_sfont_t* sfont_;
 };
 
-// Loads a soundfont on a background thread (TimGM6mb takes 40-110 ms), so that no
-// window waits for it. Lives on the user-interface thread.
+// Loads FluidSynth and a soundfont on a background thread (TimGM6mb takes 40-110 ms),
+// so that no window waits for them. Lives on the user-interface thread.
 class SoundFontLoader : public QObject {
     Q_OBJECT
 public:
