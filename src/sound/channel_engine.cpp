@@ -59,6 +59,7 @@ bool ChannelEngine::build(AudioOutput output, const QByteArray& file)
     fluid_.fluid_settings_setint(settings_, "player.reset-synth", 0);
     fluid_.fluid_settings_setnum(settings_, "synth.sample-rate", kSampleRate);
     fluid_.fluid_settings_setnum(settings_, "synth.gain", kSynthGain);
+    fluid_.fluid_settings_setint(settings_, "synth.polyphony", kPolyphony);
     fluid_.fluid_settings_setint(settings_, "audio.period-size", kAudioPeriodFrames);
     fluid_.fluid_settings_setint(settings_, "audio.periods", kAudioPeriods);
     synth_ = fluid_.new_fluid_synth(settings_);

@@ -23,6 +23,9 @@ enum class AudioOutput {
 class ChannelEngine {
 public:
     static constexpr int kSampleRate = 44100;
+    // Voices a channel's synth can sound at once. Each costs memory whether used or not, and
+    // FluidSynth's default of 256 is far above what our tunes need.
+    static constexpr int kPolyphony = 128;
 
     // Null when FluidSynth or the audio output cannot be set up.
     static std::unique_ptr<ChannelEngine> create(AudioOutput output, std::shared_ptr<LoadedSoundFont> font,

@@ -12,6 +12,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
+
+#include <fluidsynth.h>
 
 using namespace corsalba;
 using namespace corsalba::testing;
@@ -22,6 +25,7 @@ constexpr float kLoudestAllowed = 0.9f; // headroom below clipping
 constexpr float kQuietestPeak = 0.15f;  // a tune must be clearly heard
 constexpr double kWindow = 0.05;        // seconds: short enough to catch a gap at the loop point
 constexpr double kAroundLoopPoint = 1.0;
+constexpr double kReleaseTail = 2.5; // seconds for released notes to die away
 
 double rms(const Rendering& rendering, double from, double to)
 {
@@ -30,6 +34,35 @@ double rms(const Rendering& rendering, double from, double to)
     for (qsizetype at = frame(from); at < frame(to); ++at)
         sum += double(rendering.magnitudes[at]) * rendering.magnitudes[at];
     return std::sqrt(sum / double(frame(to) - frame(from)));
+}
+
+// The most voices the tune sounds at once, on a synth with room for far more.
+int mostVoicesAtOnce(const QByteArray& tune, double seconds)
+{
+    constexpr int kBlockFrames = 512;
+    constexpr int kRoomy = 1024;
+    fluid_settings_t* settings = new_fluid_settings();
+    fluid_settings_setint(settings, "synth.polyphony", kRoomy);
+    fluid_settings_setint(settings, "player.reset-synth", 0);
+    fluid_synth_t* synth = new_fluid_synth(settings);
+    fluid_sfont_t* font = sound::sharedSoundFont().font()->sfont();
+    fluid_synth_add_sfont(synth, font);
+    fluid_player_t* player = new_fluid_player(synth);
+    fluid_player_add_mem(player, tune.constData(), size_t(tune.size()));
+    fluid_player_play(player);
+    std::vector<float> left(kBlockFrames);
+    std::vector<float> right(kBlockFrames);
+    int most = 0;
+    for (int frames = 0; frames < seconds * sound::FluidSynthDevice::kSampleRate; frames += kBlockFrames) {
+        fluid_synth_write_float(synth, kBlockFrames, left.data(), 0, 1, right.data(), 0, 1);
+        most = std::max(most, fluid_synth_get_active_voice_count(synth));
+    }
+    fluid_player_stop(player);
+    delete_fluid_player(player);
+    fluid_synth_remove_sfont(synth, font);
+    delete_fluid_synth(synth);
+    delete_fluid_settings(settings);
+    return most;
 }
 
 } // namespace
@@ -87,6 +120,20 @@ private slots:
         const double overall = rms(rendering, 0.0, loopPoint);
         for (double at = loopPoint - kAroundLoopPoint; at + kWindow <= loopPoint + kAroundLoopPoint; at += kWindow)
             QVERIFY2(rms(rendering, at, at + kWindow) > overall / 10, qPrintable(u"gap at %1 s"_qs.arg(at)));
+    }
+
+    void tuneFitsAChannel_data() { tune_data(); }
+
+    // A channel's synth has a voice for every note of every tune, release tails included, so
+    // no note is cut off to make room for another.
+    void tuneFitsAChannel()
+    {
+        QFETCH(QString, name);
+        QFile file(builtTunesFolder() + u'/' + name);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray tune = file.readAll();
+        const int voices = mostVoicesAtOnce(tune, sound::inspectMidiFile(tune)->seconds + kReleaseTail);
+        QVERIFY2(voices > 0 && voices <= sound::ChannelEngine::kPolyphony, qPrintable(QString::number(voices)));
     }
 };
 
