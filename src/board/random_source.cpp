@@ -1,9 +1,9 @@
 #include "board/random_source.h"
 
-#include <QTime>
-
 #include <bit>
+#include <chrono>
 #include <cstdint>
+#include <ctime>
 
 namespace corsalba {
 
@@ -31,8 +31,19 @@ float SystemRandomSource::draw()
 
 float secondsSinceMidnight()
 {
+    // QTime::currentTime() reads the time zone file again at every call, and a round re-seeds
+    // a dozen times or more; localtime_r reads it once.
+    using namespace std::chrono;
+    constexpr int secondsPerMinute = 60;
+    constexpr int secondsPerHour = 60 * secondsPerMinute;
     constexpr float millisecondsPerSecond = 1000.0f;
-    return static_cast<float>(QTime::currentTime().msecsSinceStartOfDay()) / millisecondsPerSecond;
+    const system_clock::time_point now = system_clock::now();
+    const std::time_t wholeSeconds = system_clock::to_time_t(now);
+    std::tm local{};
+    localtime_r(&wholeSeconds, &local);
+    const auto milliseconds = duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    const int seconds = local.tm_hour * secondsPerHour + local.tm_min * secondsPerMinute + local.tm_sec;
+    return static_cast<float>(seconds) + static_cast<float>(milliseconds) / millisecondsPerSecond;
 }
 
 } // namespace corsalba

@@ -3,7 +3,28 @@
 #include "controls/pointer.h"
 #include "controls/units.h"
 
+#include <QEvent>
+#include <QPointer>
+
 namespace corsalba {
+namespace {
+
+// The events on which QAbstractButton paints the pressed or released look at once.
+bool paintsAtOnce(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonRelease:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
 
 Button::Button(QWidget& window, const layout::Control& definition) : QPushButton(definition.caption, &window)
 {
@@ -24,6 +45,30 @@ Button::Button(QWidget& window, const layout::Control& definition) : QPushButton
     setFocusPolicy(definition.tabStop ? Qt::StrongFocus : Qt::ClickFocus);
     setVisible(definition.visible);
     setEnabled(definition.enabled);
+    // Connected first, so these run before any handler of the press or the click.
+    connect(this, &QAbstractButton::pressed, this, &Button::paintWithNextFrame);
+    connect(this, &QAbstractButton::released, this, &Button::paintWithNextFrame);
+}
+
+// QAbstractButton paints a press and a release synchronously (a paint, a wait for the window
+// system and a flush each, most of a click's time under X11) just before it signals them.
+// Holding updates back until that signal leaves the same look to the window's next paint.
+bool Button::event(QEvent* event)
+{
+    if (!paintsAtOnce(event->type()))
+        return QPushButton::event(event);
+    setUpdatesEnabled(false);
+    const QPointer<Button> alive(this);
+    const bool handled = QPushButton::event(event);
+    if (alive)
+        paintWithNextFrame();
+    return handled;
+}
+
+void Button::paintWithNextFrame()
+{
+    // Enabling updates again schedules a paint of the whole button.
+    setUpdatesEnabled(true);
 }
 
 } // namespace corsalba

@@ -11,6 +11,12 @@ class Button : public QPushButton {
     Q_OBJECT
 public:
     Button(QWidget& window, const layout::Control& definition);
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    void paintWithNextFrame();
 };
 
 } // namespace corsalba
