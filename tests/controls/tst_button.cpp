@@ -7,6 +7,8 @@
 #include <QScreen>
 #include <QTest>
 
+#include <memory>
+
 using namespace corsalba;
 
 namespace {
