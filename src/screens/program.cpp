@@ -4,29 +4,14 @@
 #include "screens/credits_screen.h"
 #include "screens/instructions_screen.h"
 #include "screens/title_screen.h"
-#include "sound/sound_font.h"
-
-#include <malloc.h>
 
 namespace corsalba {
-namespace {
-
-// The soundfont loads on a thread of its own, and so in a malloc arena of its own, where the
-// temporaries it frees (about 3 MB) would stay resident: no other thread allocates there.
-// Handing the free pages back once the load is done takes about 2 ms.
-void releaseFreedMemory()
-{
-    malloc_trim(0);
-}
-
-} // namespace
 
 Program::Program(RandomSource& random, std::function<void()> endProgram)
     : endProgram_(std::move(endProgram)), board_(std::make_unique<Form1>(random)),
       title_(std::make_unique<Form2>(*this)), instructions_(std::make_unique<Form3>(*this)),
       credits_(std::make_unique<Form4>(*this))
 {
-    connect(&sound::sharedSoundFont(), &sound::SoundFontLoader::finished, this, &releaseFreedMemory);
     connect(board_.get(), &Form1::endRequested, this, &Program::end);
     connect(board_.get(), &Form1::backToTitleRequested, this, [this] { title_->show(); });
     for (Form* form : forms())

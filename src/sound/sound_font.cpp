@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
+#include <malloc.h>
+
 namespace corsalba::sound {
 
 namespace {
@@ -60,6 +62,9 @@ void SoundFontLoader::start()
         return;
     thread_ = std::thread([this] {
         font_ = LoadedSoundFont::load(path_);
+        // This thread allocates in a malloc arena of its own, where the temporaries the load
+        // has freed (about 3 MB) would stay resident: no other thread allocates there.
+        malloc_trim(0);
         finished_.store(true);
         QMetaObject::invokeMethod(this, &SoundFontLoader::finished, Qt::QueuedConnection);
     });
