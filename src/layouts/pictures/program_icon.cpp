@@ -1,41 +1,27 @@
 #include "layouts/pictures/catalogue.h"
 
-#include <QIconEngine>
-#include <QPainter>
-#include <QSvgRenderer>
+#include <QDir>
 
 namespace corsalba::catalogue {
 
 namespace {
 
-const QString iconPath = QStringLiteral(":/pictures/icon/corsalba.svg");
-constexpr int iconSides[] = {16, 32, 48, 64, 128, 256};
-
-// Draws the icon's SVG at whatever size is asked, and names the sizes window
-// managers and installers look for (Qt's own SVG engine names none).
-class ProgramIconEngine : public QIconEngine {
-public:
-    void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override
-    {
-        QSvgRenderer(iconPath).render(painter, rect);
-    }
-
-    QIconEngine* clone() const override { return new ProgramIconEngine; }
-
-    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
-    {
-        QList<QSize> sizes;
-        for (int side : iconSides)
-            sizes.append(QSize(side, side));
-        return sizes;
-    }
-};
+// Bitmaps rendered at build time from icon/corsalba.svg, one per side the desktop asks for
+// (the files its icon theme gets when installed).
+const QString iconFolder = QStringLiteral(":/pictures/program-icon");
 
 } // namespace
 
 QIcon programIcon()
 {
-    return QIcon(new ProgramIconEngine);
+    // Decoded once: every window shares them.
+    static const QIcon icon = [] {
+        QIcon built;
+        for (const QString& file : QDir(iconFolder).entryList(QDir::Files))
+            built.addFile(QDir(iconFolder).filePath(file));
+        return built;
+    }();
+    return icon;
 }
 
 } // namespace corsalba::catalogue
