@@ -53,6 +53,7 @@ Prerender::Prerender(const layout::Screen& screen) : renderings_(primaryScreenRe
     for (const Rendering& rendering : renderings_)
         rendering.picture.queue(rendering.devicePixelRatio);
     worker_ = std::thread([this] {
+        catalogue::decodeProgramIcon(); // every window's, wanted as it is shown
         for (const Rendering& rendering : renderings_) {
             if (stopping_.load())
                 return;

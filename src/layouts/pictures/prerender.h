@@ -20,9 +20,10 @@ struct Rendering {
 // its background, then its visible images as they are shown.
 std::vector<Rendering> firstPaintRenderings(const layout::Screen& screen, qreal devicePixelRatio);
 
-// Renders a screen's pictures on a worker thread ahead of its first paint, at the primary
-// screen's ratio. All are booked at once, so that a paint meanwhile takes a finished one,
-// waits for the one under way, or renders a booked one itself: never one twice.
+// Renders a screen's pictures (and decodes the program icon) on a worker thread ahead of its
+// first paint, at the primary screen's ratio. All are booked at once, so that a paint
+// meanwhile takes a finished one, waits for the one under way, or renders a booked one
+// itself: never one twice.
 class Prerender {
 public:
     explicit Prerender(const layout::Screen& screen);
