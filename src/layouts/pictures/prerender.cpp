@@ -1,9 +1,11 @@
 #include "layouts/pictures/prerender.h"
 
+#include "controls/fonts.h"
 #include "controls/pointer.h"
 #include "controls/units.h"
 #include "layouts/pictures/catalogue.h"
 
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -24,19 +26,46 @@ void addOnce(std::vector<Rendering>& renderings, const Picture& picture, qreal d
         renderings.push_back({picture, devicePixelRatio});
 }
 
-std::vector<Rendering> primaryScreenRenderings(const layout::Screen& screen)
+std::vector<Rendering> primaryScreenPaintRenderings(const layout::Screen& screen)
 {
     const QScreen* display = QGuiApplication::primaryScreen();
-    return display ? firstPaintRenderings(screen, display->devicePixelRatio()) : std::vector<Rendering>();
+    return display ? paintRenderings(screen, display->devicePixelRatio()) : std::vector<Rendering>();
+}
+
+bool showsText(layout::Kind kind)
+{
+    return kind == layout::Kind::Label || kind == layout::Kind::Button || kind == layout::Kind::TextBox ||
+           kind == layout::Kind::PictureBox;
+}
+
+// The fonts of the controls that show text, each once.
+std::vector<layout::Font> textFonts(const layout::Screen& screen)
+{
+    std::vector<layout::Font> fonts;
+    for (const layout::Control& control : screen.controls) {
+        const layout::Font& font = control.font;
+        const bool known = std::any_of(fonts.begin(), fonts.end(), [&](const layout::Font& other) {
+            return other.face == font.face && other.points == font.points && other.bold == font.bold;
+        });
+        if (showsText(control.kind) && !known)
+            fonts.push_back(font);
+    }
+    return fonts;
 }
 
 } // namespace
 
-std::vector<Rendering> firstPaintRenderings(const layout::Screen& screen, qreal devicePixelRatio)
+std::vector<Rendering> pointerRenderings(const layout::Screen& screen)
 {
     std::vector<Rendering> renderings;
     for (const layout::Control& control : screen.controls)
         addOnce(renderings, catalogue::picture(control.mouseIcon), pointerRenderRatio());
+    return renderings;
+}
+
+std::vector<Rendering> paintRenderings(const layout::Screen& screen, qreal devicePixelRatio)
+{
+    std::vector<Rendering> renderings;
     addOnce(renderings, catalogue::picture(screen.picture), devicePixelRatio);
     for (const layout::Control& control : screen.controls) {
         if (control.kind != layout::Kind::Image || !control.visible)
@@ -48,24 +77,46 @@ std::vector<Rendering> firstPaintRenderings(const layout::Screen& screen, qreal 
     return renderings;
 }
 
-Prerender::Prerender(const layout::Screen& screen) : renderings_(primaryScreenRenderings(screen))
+Prerender::Prerender(const layout::Screen& screen)
+    : pointers_(pointerRenderings(screen)), pictures_(primaryScreenPaintRenderings(screen)),
+      fonts_(textFonts(screen))
 {
-    for (const Rendering& rendering : renderings_)
-        rendering.picture.queue(rendering.devicePixelRatio);
-    worker_ = std::thread([this] {
-        catalogue::decodeProgramIcon(); // every window's, wanted as it is shown
-        for (const Rendering& rendering : renderings_) {
-            if (stopping_.load())
-                return;
-            rendering.picture.render(rendering.devicePixelRatio);
-        }
-    });
+    for (const auto* renderings : {&pointers_, &pictures_}) {
+        for (const Rendering& rendering : *renderings)
+            rendering.picture.queue(rendering.devicePixelRatio);
+    }
+    fonts::ensureLoaded(); // the substitutions, before another thread looks fonts up
+    worker_ = std::thread([this] { work(); });
 }
 
 Prerender::~Prerender()
 {
     stopping_.store(true);
     worker_.join();
+}
+
+void Prerender::work() const
+{
+    const auto renderAll = [this](const std::vector<Rendering>& renderings) {
+        for (const Rendering& rendering : renderings) {
+            if (stopping_.load())
+                return false;
+            rendering.picture.render(rendering.devicePixelRatio);
+        }
+        return true;
+    };
+    if (!renderAll(pointers_))
+        return;
+    catalogue::decodeProgramIcon();
+    if (!renderAll(pictures_))
+        return;
+    // Looks the fonts up (the font database is shared by every thread); the window's thread
+    // then only opens them.
+    for (const layout::Font& font : fonts_) {
+        if (stopping_.load())
+            return;
+        QFontMetrics(toQFont(font)).height();
+    }
 }
 
 } // namespace corsalba::pictures
