@@ -1,6 +1,7 @@
 #include "controls/picture.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace corsalba {
 
@@ -38,10 +39,13 @@ void PictureData::render(qreal devicePixelRatio) const
         renderBooked(rendering, devicePixelRatio, lock);
 }
 
-bool PictureData::hasRendering(qreal devicePixelRatio) const
+QList<qreal> PictureData::renderingRatios() const
 {
     const std::lock_guard lock(mutex_);
-    return renderings_.contains(devicePixelRatio);
+    QList<qreal> ratios;
+    for (const auto& [ratio, rendering] : renderings_)
+        ratios.append(ratio);
+    return ratios;
 }
 
 void PictureData::renderBooked(Rendering& rendering, qreal devicePixelRatio, std::unique_lock<std::mutex>& lock) const

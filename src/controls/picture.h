@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QList>
 #include <QPixmap>
 #include <QPoint>
 #include <QSize>
@@ -35,8 +36,8 @@ public:
     void queue(qreal devicePixelRatio) const;
     // Any thread. Renders the image at this ratio unless that is done or under way.
     void render(qreal devicePixelRatio) const;
-    // Any thread. Whether a rendering at this ratio is done, under way or booked.
-    bool hasRendering(qreal devicePixelRatio) const;
+    // Any thread. The ratios it has renderings at, done, under way or booked, in increasing order.
+    QList<qreal> renderingRatios() const;
 
 private:
     enum class Stage { Booked, Rendering, Rendered };
@@ -80,8 +81,8 @@ public:
     // Rendered at size() * devicePixelRatio, with that ratio set; null for the empty picture.
     // User-interface thread only.
     QPixmap pixmap(qreal devicePixelRatio) const;
-    // Whether a rendering at this ratio is done, under way or booked (never for the empty picture).
-    bool hasRendering(qreal devicePixelRatio) const { return data_ && data_->hasRendering(devicePixelRatio); }
+    // The ratios it has renderings at, done, under way or booked; none for the empty picture.
+    QList<qreal> renderingRatios() const { return data_ ? data_->renderingRatios() : QList<qreal>(); }
     // Rendering ahead on another thread; see PictureData.
     void queue(qreal devicePixelRatio) const;
     void render(qreal devicePixelRatio) const;

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QIconEngine>
 #include <QPainter>
+#include <QPixmap>
 
 #include <algorithm>
 #include <vector>
@@ -44,21 +45,27 @@ const std::vector<QImage>& decodedImages()
 }
 
 // Names the bitmaps' sizes without decoding them, so that making a window does not wait for
-// them; draws the smallest bitmap that is at least as large as asked.
+// them; shows the smallest bitmap at least as large as asked, scaled down if need be, with
+// its transparency.
 class ProgramIconEngine : public QIconEngine {
 public:
-    void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override
+    QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override
     {
         const std::vector<QImage>& images = decodedImages();
-        if (images.empty())
-            return;
-        const int wanted = std::max(rect.width(), rect.height());
-        const auto fitting = std::find_if(images.begin(), images.end(),
-                                          [wanted](const QImage& image) { return image.width() >= wanted; });
-        painter->save();
-        painter->setRenderHint(QPainter::SmoothPixmapTransform);
-        painter->drawImage(rect, fitting != images.end() ? *fitting : images.back());
-        painter->restore();
+        if (images.empty() || size.isEmpty())
+            return QPixmap();
+        const auto fitting = std::find_if(images.begin(), images.end(), [size](const QImage& image) {
+            return image.width() >= size.width() && image.height() >= size.height();
+        });
+        const QImage& image = fitting != images.end() ? *fitting : images.back();
+        if (image.size() == size)
+            return QPixmap::fromImage(image);
+        return QPixmap::fromImage(image.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        painter->drawPixmap(rect, pixmap(rect.size(), mode, state));
     }
 
     QIconEngine* clone() const override { return new ProgramIconEngine; }
