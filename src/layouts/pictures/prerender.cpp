@@ -1,11 +1,9 @@
 #include "layouts/pictures/prerender.h"
 
-#include "controls/fonts.h"
 #include "controls/pointer.h"
 #include "controls/units.h"
 #include "layouts/pictures/catalogue.h"
 
-#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -30,27 +28,6 @@ std::vector<Rendering> primaryScreenPaintRenderings(const layout::Screen& screen
 {
     const QScreen* display = QGuiApplication::primaryScreen();
     return display ? paintRenderings(screen, display->devicePixelRatio()) : std::vector<Rendering>();
-}
-
-bool showsText(layout::Kind kind)
-{
-    return kind == layout::Kind::Label || kind == layout::Kind::Button || kind == layout::Kind::TextBox ||
-           kind == layout::Kind::PictureBox;
-}
-
-// The fonts of the controls that show text, each once.
-std::vector<layout::Font> textFonts(const layout::Screen& screen)
-{
-    std::vector<layout::Font> fonts;
-    for (const layout::Control& control : screen.controls) {
-        const layout::Font& font = control.font;
-        const bool known = std::any_of(fonts.begin(), fonts.end(), [&](const layout::Font& other) {
-            return other.face == font.face && other.points == font.points && other.bold == font.bold;
-        });
-        if (showsText(control.kind) && !known)
-            fonts.push_back(font);
-    }
-    return fonts;
 }
 
 } // namespace
@@ -78,14 +55,12 @@ std::vector<Rendering> paintRenderings(const layout::Screen& screen, qreal devic
 }
 
 Prerender::Prerender(const layout::Screen& screen)
-    : pointers_(pointerRenderings(screen)), pictures_(primaryScreenPaintRenderings(screen)),
-      fonts_(textFonts(screen))
+    : pointers_(pointerRenderings(screen)), pictures_(primaryScreenPaintRenderings(screen))
 {
     for (const auto* renderings : {&pointers_, &pictures_}) {
         for (const Rendering& rendering : *renderings)
             rendering.picture.queue(rendering.devicePixelRatio);
     }
-    fonts::ensureLoaded(); // the substitutions, before another thread looks fonts up
     worker_ = std::thread([this] { work(); });
 }
 
@@ -108,15 +83,7 @@ void Prerender::work() const
     if (!renderAll(pointers_))
         return;
     catalogue::decodeProgramIcon();
-    if (!renderAll(pictures_))
-        return;
-    // Looks the fonts up (the font database is shared by every thread); the window's thread
-    // then only opens them.
-    for (const layout::Font& font : fonts_) {
-        if (stopping_.load())
-            return;
-        QFontMetrics(toQFont(font)).height();
-    }
+    renderAll(pictures_);
 }
 
 } // namespace corsalba::pictures

@@ -22,10 +22,9 @@ std::vector<Rendering> pointerRenderings(const layout::Screen& screen);
 std::vector<Rendering> paintRenderings(const layout::Screen& screen, qreal devicePixelRatio);
 
 // Makes ready on a worker thread what a screen's window wants before its first frame, in the
-// order it wants it: its pointers, the program icon, its pictures at the primary screen's
-// ratio, and the fonts of its texts. The renderings are all booked at once, so that the
-// window meanwhile takes a finished one, waits for the one under way, or renders a booked
-// one itself: never one twice.
+// order it wants it: its pointers, the program icon, then its pictures at the primary screen's
+// ratio. The renderings are all booked at once, so that the window meanwhile takes a finished
+// one, waits for the one under way, or renders a booked one itself: never one twice.
 class Prerender {
 public:
     explicit Prerender(const layout::Screen& screen);
@@ -40,7 +39,6 @@ private:
     // Read by the worker; left alone by the user-interface thread until it has finished.
     const std::vector<Rendering> pointers_;
     const std::vector<Rendering> pictures_;
-    const std::vector<layout::Font> fonts_;
     std::atomic<bool> stopping_{false};
     std::thread worker_;
 };
