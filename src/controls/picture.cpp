@@ -1,5 +1,8 @@
 #include "controls/picture.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace corsalba {
 
 PictureData::PictureData(QString name, QSize size, QPoint hotSpot, Renderer render)
@@ -9,18 +12,76 @@ PictureData::PictureData(QString name, QSize size, QPoint hotSpot, Renderer rend
 
 QPixmap PictureData::pixmap(qreal devicePixelRatio) const
 {
-    auto found = rendered_.find(devicePixelRatio);
-    if (found != rendered_.end())
-        return found->second;
-    QPixmap pixmap = QPixmap::fromImage(render_(devicePixelRatio));
-    pixmap.setDevicePixelRatio(devicePixelRatio);
-    rendered_.emplace(devicePixelRatio, pixmap);
-    return pixmap;
+    std::unique_lock lock(mutex_);
+    Rendering& rendering = renderings_[devicePixelRatio];
+    if (rendering.stage == Stage::Booked)
+        renderBooked(rendering, devicePixelRatio, lock);
+    rendered_.wait(lock, [&rendering] { return rendering.stage == Stage::Rendered; });
+    if (rendering.pixmap.isNull()) {
+        // Moved, not copied, into the pixmap: nothing else holds the image.
+        rendering.pixmap = QPixmap::fromImage(std::exchange(rendering.image, QImage()));
+        rendering.pixmap.setDevicePixelRatio(devicePixelRatio);
+    }
+    return rendering.pixmap;
+}
+
+void PictureData::queue(qreal devicePixelRatio) const
+{
+    const std::lock_guard lock(mutex_);
+    renderings_.try_emplace(devicePixelRatio);
+}
+
+void PictureData::render(qreal devicePixelRatio) const
+{
+    std::unique_lock lock(mutex_);
+    Rendering& rendering = renderings_[devicePixelRatio];
+    if (rendering.stage == Stage::Booked)
+        renderBooked(rendering, devicePixelRatio, lock);
+}
+
+QList<qreal> PictureData::renderingRatios() const
+{
+    const std::lock_guard lock(mutex_);
+    QList<qreal> ratios;
+    for (const auto& [ratio, rendering] : renderings_)
+        ratios.append(ratio);
+    return ratios;
+}
+
+void PictureData::renderBooked(Rendering& rendering, qreal devicePixelRatio, std::unique_lock<std::mutex>& lock) const
+{
+    rendering.stage = Stage::Rendering;
+    lock.unlock();
+    QImage image = render_(devicePixelRatio);
+    lock.lock();
+    rendering.image = std::move(image);
+    rendering.stage = Stage::Rendered;
+    rendered_.notify_all();
+}
+
+qreal renderRatioInBox(QSize pictureSize, QSize box, bool stretch, qreal devicePixelRatio)
+{
+    if (!stretch)
+        return devicePixelRatio;
+    const qreal scale = std::max(qreal(box.width()) / pictureSize.width(), qreal(box.height()) / pictureSize.height());
+    return devicePixelRatio * std::max(scale, qreal(1));
 }
 
 QPixmap Picture::pixmap(qreal devicePixelRatio) const
 {
     return data_ ? data_->pixmap(devicePixelRatio) : QPixmap();
+}
+
+void Picture::queue(qreal devicePixelRatio) const
+{
+    if (data_)
+        data_->queue(devicePixelRatio);
+}
+
+void Picture::render(qreal devicePixelRatio) const
+{
+    if (data_)
+        data_->render(devicePixelRatio);
 }
 
 } // namespace corsalba

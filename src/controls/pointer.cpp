@@ -17,9 +17,14 @@ QCursor pointerFor(const QString& catalogueName)
         return *found;
     const Picture picture = catalogue::picture(catalogueName);
     const QPoint hotSpot = picture.hotSpot();
-    QCursor cursor(picture.pixmap(qApp->devicePixelRatio()), hotSpot.x(), hotSpot.y());
+    QCursor cursor(picture.pixmap(pointerRenderRatio()), hotSpot.x(), hotSpot.y());
     made.insert(catalogueName, cursor);
     return cursor;
+}
+
+qreal pointerRenderRatio()
+{
+    return qApp->devicePixelRatio();
 }
 
 } // namespace corsalba

@@ -158,15 +158,12 @@ void Image::paint(QPainter& painter) const
 {
     const QRect& box = geometry();
     if (!picture_.isEmpty()) {
-        const qreal ratio = painter.device()->devicePixelRatioF();
-        if (stretch_) {
-            // Render from the source at the size it is shown, so enlarged pictures stay sharp.
-            const QSize own = picture_.size();
-            const qreal scale = std::max(qreal(box.width()) / own.width(), qreal(box.height()) / own.height());
-            painter.drawPixmap(box, picture_.pixmap(ratio * std::max(scale, qreal(1))));
-        } else {
-            painter.drawPixmap(box.topLeft(), picture_.pixmap(ratio));
-        }
+        const QPixmap pixmap = picture_.pixmap(
+            renderRatioInBox(picture_.size(), box.size(), stretch_, painter.device()->devicePixelRatioF()));
+        if (stretch_)
+            painter.drawPixmap(box, pixmap);
+        else
+            painter.drawPixmap(box.topLeft(), pixmap);
     }
     if (framed_)
         drawFrame(painter, box);

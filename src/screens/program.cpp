@@ -1,6 +1,7 @@
 #include "screens/program.h"
 
 #include "board/form1.h"
+#include "layouts/pictures/prerender.h"
 #include "screens/credits_screen.h"
 #include "screens/instructions_screen.h"
 #include "screens/title_screen.h"
@@ -10,7 +11,8 @@ namespace corsalba {
 Program::Program(RandomSource& random, std::function<void()> endProgram)
     : endProgram_(std::move(endProgram)), board_(std::make_unique<Form1>(random)),
       title_(std::make_unique<Form2>(*this)), instructions_(std::make_unique<Form3>(*this)),
-      credits_(std::make_unique<Form4>(*this))
+      credits_(std::make_unique<Form4>(*this)),
+      titlePictures_(std::make_unique<pictures::Prerender>(title_->screen()))
 {
     connect(board_.get(), &Form1::endRequested, this, &Program::end);
     connect(board_.get(), &Form1::backToTitleRequested, this, [this] { title_->show(); });

@@ -1,6 +1,8 @@
 #include "layouts/pictures/catalogue.h"
 #include "picture_measures.h"
 
+#include <QPainter>
+#include <QSvgRenderer>
 #include <QtTest>
 
 #include <stdexcept>
@@ -294,14 +296,36 @@ private slots:
         QVERIFY(orange > 324 * 2);
     }
 
-    void programIconIsAvailableAtEveryWindowSize()
+    // Every bitmap size the desktop is given, each the icon's drawing itself and not blank.
+    void programIconOffersEveryBitmapSize_data()
     {
+        QTest::addColumn<int>("side");
+        for (const QString& side : QStringLiteral(CORSALBA_ICON_SIDES).split(u','))
+            QTest::addRow("%s", qPrintable(side)) << side.toInt();
+    }
+
+    void programIconOffersEveryBitmapSize()
+    {
+        QFETCH(int, side);
         const QIcon icon = catalogue::programIcon();
-        const QList<QSize> sizes = icon.availableSizes();
-        for (int side : {16, 32, 48, 64, 128, 256})
-            QVERIFY2(sizes.contains(QSize(side, side)), qPrintable(QString::number(side)));
-        // Scalable: any size is drawn at that size, with a white window in it.
-        const QImage large = icon.pixmap(QSize(200, 200)).toImage();
+        QVERIFY(icon.availableSizes().contains(QSize(side, side)));
+        const QImage shown = icon.pixmap(QSize(side, side)).toImage();
+        QCOMPARE(shown.size(), QSize(side, side));
+        QVERIFY2(countPixels(shown, shown.rect(), isOpaque) > side * side / 2, "not blank");
+
+        QImage drawing(side, side, QImage::Format_ARGB32_Premultiplied);
+        drawing.fill(Qt::transparent);
+        QPainter painter(&drawing);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QSvgRenderer(QStringLiteral(CORSALBA_ICON_DRAWING)).render(&painter, QRectF(drawing.rect()));
+        painter.end();
+        const double share = differingShare(shown, drawing);
+        QVERIFY2(share < 0.01, qPrintable(QString::number(share)));
+    }
+
+    void programIconIsDrawnAtAnySize()
+    {
+        const QImage large = catalogue::programIcon().pixmap(QSize(200, 200)).toImage();
         QCOMPARE(large.size(), QSize(200, 200));
         QCOMPARE(large.pixelColor(100, 140), QColor(Qt::white));
         const QColor titleBar = large.pixelColor(60, 45);

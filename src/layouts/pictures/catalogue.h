@@ -16,7 +16,10 @@ Picture picture(QStringView name);
 // Every catalogue name.
 QStringList names();
 
-// The program's plain window icon, used by every window.
+// The program's plain window icon, used by every window: bitmaps from 16 to 256 pixels.
+// User-interface thread only.
 QIcon programIcon();
+// Decodes the icon's bitmaps ahead, on any thread; they are decoded once per process.
+void decodeProgramIcon();
 
 } // namespace corsalba::catalogue

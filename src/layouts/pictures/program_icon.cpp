@@ -1,23 +1,71 @@
 #include "layouts/pictures/catalogue.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QIconEngine>
 #include <QPainter>
-#include <QSvgRenderer>
+#include <QPixmap>
+
+#include <algorithm>
+#include <vector>
 
 namespace corsalba::catalogue {
 
 namespace {
 
-const QString iconPath = QStringLiteral(":/pictures/icon/corsalba.svg");
-constexpr int iconSides[] = {16, 32, 48, 64, 128, 256};
+// Bitmaps rendered at build time from icon/corsalba.svg, named by their side ("16.png"):
+// the files the desktop's icon theme gets when the program is installed.
+const QString iconFolder = QStringLiteral(":/pictures/program-icon");
 
-// Draws the icon's SVG at whatever size is asked, and names the sizes window
-// managers and installers look for (Qt's own SVG engine names none).
+struct Bitmap {
+    int side;
+    QString path;
+};
+
+std::vector<Bitmap> bitmaps()
+{
+    std::vector<Bitmap> found;
+    const QDir folder(iconFolder);
+    for (const QString& file : folder.entryList(QDir::Files))
+        found.push_back({QFileInfo(file).baseName().toInt(), folder.filePath(file)});
+    std::sort(found.begin(), found.end(), [](const Bitmap& a, const Bitmap& b) { return a.side < b.side; });
+    return found;
+}
+
+// Decoded once, by whichever thread asks first; another asking meanwhile waits for it.
+const std::vector<QImage>& decodedImages()
+{
+    static const std::vector<QImage> images = [] {
+        std::vector<QImage> decoded;
+        for (const Bitmap& bitmap : bitmaps())
+            decoded.emplace_back(bitmap.path);
+        return decoded;
+    }();
+    return images;
+}
+
+// Names the bitmaps' sizes without decoding them, so that making a window does not wait for
+// them; shows the smallest bitmap at least as large as asked, scaled down if need be, with
+// its transparency.
 class ProgramIconEngine : public QIconEngine {
 public:
-    void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override
+    QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override
     {
-        QSvgRenderer(iconPath).render(painter, rect);
+        const std::vector<QImage>& images = decodedImages();
+        if (images.empty() || size.isEmpty())
+            return QPixmap();
+        const auto fitting = std::find_if(images.begin(), images.end(), [size](const QImage& image) {
+            return image.width() >= size.width() && image.height() >= size.height();
+        });
+        const QImage& image = fitting != images.end() ? *fitting : images.back();
+        if (image.size() == size)
+            return QPixmap::fromImage(image);
+        return QPixmap::fromImage(image.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        painter->drawPixmap(rect, pixmap(rect.size(), mode, state));
     }
 
     QIconEngine* clone() const override { return new ProgramIconEngine; }
@@ -25,8 +73,8 @@ public:
     QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
     {
         QList<QSize> sizes;
-        for (int side : iconSides)
-            sizes.append(QSize(side, side));
+        for (const Bitmap& bitmap : bitmaps())
+            sizes.append(QSize(bitmap.side, bitmap.side));
         return sizes;
     }
 };
@@ -36,6 +84,11 @@ public:
 QIcon programIcon()
 {
     return QIcon(new ProgramIconEngine);
+}
+
+void decodeProgramIcon()
+{
+    decodedImages();
 }
 
 } // namespace corsalba::catalogue
