@@ -1,5 +1,7 @@
 #include "controls/form.h"
 
+#include "layouts/pictures/catalogue.h"
+
 namespace corsalba {
 
 Form::Form(const layout::Screen& screen) : screen_(screen) {}
@@ -32,6 +34,9 @@ void Form::unload()
     window->onCloseRequested = nullptr;
     window->hide();
     window->deleteLater();
+    // A screen's background is its largest picture (up to 3 MB, four times that on a
+    // high-density display); a window still showing it renders it again when it repaints.
+    catalogue::picture(screen().picture).releaseRenderings();
     emit unloaded();
 }
 

@@ -48,6 +48,15 @@ QList<qreal> PictureData::renderingRatios() const
     return ratios;
 }
 
+void PictureData::releaseRenderings() const
+{
+    const std::lock_guard lock(mutex_);
+    for (auto& [ratio, rendering] : renderings_) {
+        if (rendering.stage == Stage::Rendered)
+            rendering = Rendering();
+    }
+}
+
 void PictureData::renderBooked(Rendering& rendering, qreal devicePixelRatio, std::unique_lock<std::mutex>& lock) const
 {
     rendering.stage = Stage::Rendering;
@@ -82,6 +91,12 @@ void Picture::render(qreal devicePixelRatio) const
 {
     if (data_)
         data_->render(devicePixelRatio);
+}
+
+void Picture::releaseRenderings() const
+{
+    if (data_)
+        data_->releaseRenderings();
 }
 
 } // namespace corsalba

@@ -38,6 +38,9 @@ public:
     void render(qreal devicePixelRatio) const;
     // Any thread. The ratios it has renderings at, done, under way or booked, in increasing order.
     QList<qreal> renderingRatios() const;
+    // User-interface thread only. Drops the finished renderings (a rendering under way is
+    // kept); the next ask renders again. For large pictures no window shows any more.
+    void releaseRenderings() const;
 
 private:
     enum class Stage { Booked, Rendering, Rendered };
@@ -86,6 +89,7 @@ public:
     // Rendering ahead on another thread; see PictureData.
     void queue(qreal devicePixelRatio) const;
     void render(qreal devicePixelRatio) const;
+    void releaseRenderings() const;
 
     friend bool operator==(const Picture&, const Picture&) = default;
 

@@ -176,6 +176,23 @@ private slots:
         QVERIFY(cell.picture().isEmpty());
     }
 
+    // The sea is rendered while the board is up, and let go when it unloads; the next load
+    // paints the same sea, rendered afresh.
+    void unloadLetsTheBackgroundGo()
+    {
+        const Picture sea = catalogue::picture(u"mare");
+        const qreal ratio = board_->window().devicePixelRatioF();
+        const QImage shown = snapshot(board_->window());
+        const qint64 whileShown = sea.pixmap(ratio).cacheKey();
+        QCOMPARE(sea.pixmap(ratio).cacheKey(), whileShown);
+
+        board_->unload();
+        board_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(&board_->window()));
+        QVERIFY(sea.pixmap(ratio).cacheKey() != whileShown);
+        QCOMPARE(snapshot(board_->window()), shown);
+    }
+
 private:
     ScriptedRandom random_;
     std::unique_ptr<Form1> board_;

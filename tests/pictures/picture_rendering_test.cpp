@@ -110,6 +110,20 @@ private slots:
         QCOMPARE(unbooked.size(), pictureSize * 3);
         QCOMPARE(picture.renderingRatios(), (QList<qreal>{2, 3}));
     }
+
+    void aReleasedPictureRendersAgainWhenNextAsked()
+    {
+        HeldRenderer renderer;
+        renderer.release();
+        const PictureData picture = pictureRenderedBy(renderer);
+        const QPixmap before = picture.pixmap(1);
+        picture.releaseRenderings();
+        const QPixmap after = picture.pixmap(1);
+        QCOMPARE(renderer.started(), 2);
+        QVERIFY(after.cacheKey() != before.cacheKey());
+        QCOMPARE(after.toImage(), before.toImage());
+        QCOMPARE(picture.pixmap(1).cacheKey(), after.cacheKey());
+    }
 };
 
 QTEST_MAIN(PictureRenderingTest)
