@@ -19,7 +19,7 @@ QStringList names();
 // The program's plain window icon, used by every window: bitmaps from 16 to 256 pixels.
 // User-interface thread only.
 QIcon programIcon();
-// Decodes the icon's bitmaps ahead, on any thread; they are decoded once per process.
-void decodeProgramIcon();
+// Renders the icon at those sides ahead, on any thread; they are rendered once per process.
+void renderProgramIcon();
 
 } // namespace corsalba::catalogue

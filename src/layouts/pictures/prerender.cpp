@@ -82,7 +82,7 @@ void Prerender::work() const
     };
     if (!renderAll(pointers_))
         return;
-    catalogue::decodeProgramIcon();
+    catalogue::renderProgramIcon();
     renderAll(pictures_);
 }
 
