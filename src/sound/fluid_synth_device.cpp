@@ -120,12 +120,15 @@ void FluidSynthDevice::releaseEngine()
         handoff_->awaitedBuild = 0;
         undelivered = std::exchange(handoff_->delivered, std::nullopt);
     }
-    for (std::unique_ptr<ChannelEngine>* engine : {&engine_, undelivered ? &*undelivered : nullptr}) {
-        if (!engine || !*engine)
-            continue;
-        (*engine)->detach();
-        engineWorker().post(EngineWorker::Job([released = std::move(*engine)] {}));
-    }
+    const auto release = [](std::unique_ptr<ChannelEngine> engine) {
+        if (!engine)
+            return;
+        engine->detach();
+        engineWorker().post(EngineWorker::Job([released = std::move(engine)] {}));
+    };
+    release(std::move(engine_));
+    if (undelivered)
+        release(std::move(*undelivered));
 }
 
 void FluidSynthDevice::play()
