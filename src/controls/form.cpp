@@ -20,6 +20,13 @@ void Form::show()
         onLoad();
     }
     window_->show();
+    activate();
+}
+
+void Form::activate()
+{
+    if (!window_)
+        return;
     window_->activateWindow();
     window_->focusFirstControl();
 }

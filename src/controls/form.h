@@ -29,6 +29,8 @@ public:
     // widgets go a moment later, so a handler of this very window can still return safely.
     void unload();
     void setEnabled(bool enabled);
+    // Makes the window the active one, its first control taking the keyboard.
+    void activate();
 
 signals:
     // The window and controls were built; the load event runs next.

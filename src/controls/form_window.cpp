@@ -13,6 +13,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWindow>
 
 #include <algorithm>
 #include <stdexcept>
@@ -120,6 +121,15 @@ void FormWindow::focusFirstControl()
             return;
         }
     }
+}
+
+void FormWindow::stayAbove(FormWindow& below)
+{
+    // Window systems keep a dialog above the window it belongs to; they learn of it when the
+    // window is first shown.
+    setWindowFlags((windowFlags() & ~Qt::WindowType_Mask) | Qt::Dialog);
+    create();
+    windowHandle()->setTransientParent(below.windowHandle());
 }
 
 void FormWindow::closeChannels()

@@ -39,6 +39,9 @@ public:
 
     // Gives the focus to the first control in the focus order that can take it.
     void focusFirstControl();
+    // Keeps this window above that one while both are shown, as a dialog stays above its
+    // window, whatever is clicked, raised or minimised; nothing else ties the two.
+    void stayAbove(FormWindow& below);
     // Closes every sound channel of the window at once.
     void closeChannels();
 

@@ -14,6 +14,8 @@ Form4::Form4(Program& program) : Form(layout::creditsScreen()), program_(program
 void Form4::onLoad()
 {
     FormWindow& screen = window();
+    if (FormWindow* title = program_.title().windowIfLoaded())
+        screen.stayAbove(*title);
     Label& ok = screen.label("Label1");
     const auto frameOk = [&ok](layout::BorderStyle style) { return [&ok, style] { ok.setBorderStyle(style); }; };
     connect(&ok, &Label::mouseMoved, this, frameOk(layout::BorderStyle::Single));
@@ -28,6 +30,8 @@ void Form4::backToTitle()
     Form2& title = program_.title();
     title.setEnabled(true);
     unload();
+    // Without a window manager nothing else would give the title screen the keyboard back.
+    title.activate();
     if (title.isLoaded())
         cues::titleMusicOn(title.music());
 }

@@ -16,7 +16,6 @@ int main(int argc, char* argv[])
     }
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("corsalba"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Corsalba"));
     // Lets Wayland desktops match the windows to the menu entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral(CORSALBA_APP_ID));
 

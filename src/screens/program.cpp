@@ -16,9 +16,12 @@ Program::Program(RandomSource& random, std::function<void()> endProgram)
 {
     connect(board_.get(), &Form1::endRequested, this, &Program::end);
     connect(board_.get(), &Form1::backToTitleRequested, this, [this] { title_->show(); });
-    for (Form* form : forms())
+    for (Form* form : forms()) {
         // Checked once the handler that unloaded has returned: it may still show another screen.
         connect(form, &Form::unloaded, this, &Program::endWhenNothingIsLoaded, Qt::QueuedConnection);
+        connect(form, &Form::loaded, &clickThroughGuard_, &ClickThroughGuard::screenChanged);
+        connect(form, &Form::unloaded, &clickThroughGuard_, &ClickThroughGuard::screenChanged);
+    }
 }
 
 Program::~Program() = default;

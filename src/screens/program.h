@@ -1,5 +1,7 @@
 #pragma once
 
+#include "controls/click_through_guard.h"
+
 #include <QObject>
 
 #include <functional>
@@ -41,6 +43,7 @@ private:
     void endWhenNothingIsLoaded();
 
     std::function<void()> endProgram_;
+    ClickThroughGuard clickThroughGuard_;
     std::unique_ptr<Form1> board_;
     std::unique_ptr<Form2> title_;
     std::unique_ptr<Form3> instructions_;

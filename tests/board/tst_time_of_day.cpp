@@ -1,6 +1,8 @@
-// The clock the board re-seeds from: seconds since local midnight, fraction included.
+// The clock the board re-seeds from (seconds since local midnight, fraction included), and the
+// re-seed itself.
 #include "board/random_source.h"
 
+#include <QSet>
 #include <QTest>
 #include <QTime>
 
@@ -37,6 +39,25 @@ private slots:
     }
 
     void cleanupTestCase() { qunsetenv("TZ"); }
+
+    // The clock moves on only every few milliseconds, and a round's set-up re-seeds before every
+    // attempt of a draw: a rejected attempt must not come back.
+    void reseedingWithAnUnchangedClockStillDrawsAnew()
+    {
+        constexpr float unchangedClock = 37041.5f;
+        constexpr int attempts = 200;
+        constexpr int drawsPerAttempt = 6;
+        SystemRandomSource random;
+        QSet<QList<float>> attemptsSeen;
+        for (int attempt = 0; attempt < attempts; ++attempt) {
+            random.reseed(unchangedClock);
+            QList<float> draws;
+            for (int i = 0; i < drawsPerAttempt; ++i)
+                draws << random.draw();
+            QVERIFY2(!attemptsSeen.contains(draws), qPrintable(QStringLiteral("attempt %1 repeats an earlier one").arg(attempt)));
+            attemptsSeen.insert(draws);
+        }
+    }
 };
 
 QTEST_MAIN(TimeOfDayTest)

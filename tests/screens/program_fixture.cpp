@@ -1,12 +1,36 @@
 #include "program_fixture.h"
 
 #include "board/form1.h"
-#include <QCoreApplication>
 #include "screens/credits_screen.h"
 #include "screens/instructions_screen.h"
 #include "screens/title_screen.h"
 
+#include <QCoreApplication>
+
 namespace corsalba::testing {
+
+Form& formNamed(Program& program, const QString& name)
+{
+    Form* forms[] = {&program.board(), &program.title(), &program.instructions(), &program.credits()};
+    for (Form* form : forms) {
+        if (form->screen().name == name)
+            return *form;
+    }
+    qFatal("no screen %s", qPrintable(name));
+}
+
+Standings standingsOf(Program& program)
+{
+    Standings standings;
+    for (const char* name : {"Form1", "Form2", "Form3", "Form4"}) {
+        Form& form = formNamed(program, name);
+        if (!form.isLoaded() || !form.window().isVisible())
+            standings << Standing::Unloaded; // loaded but hidden would be a fault: show it as such
+        else
+            standings << (form.window().isEnabled() ? Standing::Enabled : Standing::Disabled);
+    }
+    return standings;
+}
 
 ProgramFixture::ProgramFixture()
     : program_(std::make_unique<Program>(random_, [this] { note(QStringLiteral("end")); }))

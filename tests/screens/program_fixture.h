@@ -4,6 +4,7 @@
 #include "screens/program.h"
 #include "scripted_random.h"
 
+#include <QList>
 #include <QStringList>
 
 #include <memory>
@@ -13,6 +14,14 @@ class Form;
 }
 
 namespace corsalba::testing {
+
+// How a screen stands: not loaded, or loaded and shown, enabled or not.
+enum class Standing { Unloaded, Enabled, Disabled };
+using Standings = QList<Standing>; // Form1, Form2, Form3, Form4
+
+// The screen of that name ("Form1".."Form4").
+Form& formNamed(Program& program, const QString& name);
+Standings standingsOf(Program& program);
 
 // The whole program, started on its title screen, with every screen change, channel
 // command and end of the program written into one log, in the order they happen.

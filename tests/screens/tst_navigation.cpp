@@ -20,26 +20,11 @@ using namespace corsalba::testing;
 
 namespace {
 
-// How a screen stands after a step: not loaded, or loaded and shown, enabled or not.
-enum class Standing { Unloaded, Enabled, Disabled };
-
 struct Action {
     QString screen;  // "Form1".."Form4"
     QString control; // clicked, or activated from the keyboard when key is set
     Qt::Key key = Qt::Key_unknown;
 };
-
-using Standings = QList<Standing>; // Form1, Form2, Form3, Form4
-
-Form& formNamed(Program& program, const QString& name)
-{
-    Form* forms[] = {&program.board(), &program.title(), &program.instructions(), &program.credits()};
-    for (Form* form : forms) {
-        if (form->screen().name == name)
-            return *form;
-    }
-    qFatal("no screen %s", qPrintable(name));
-}
 
 void perform(Program& program, const Action& action)
 {
@@ -53,21 +38,6 @@ void perform(Program& program, const Action& action)
     QVERIFY(QTest::qWaitForWindowActive(&window));
     QCOMPARE(QApplication::focusWidget(), control);
     QTest::keyClick(control, action.key);
-}
-
-Standings standingsOf(Program& program)
-{
-    Standings standings;
-    for (const char* name : {"Form1", "Form2", "Form3", "Form4"}) {
-        Form& form = formNamed(program, name);
-        if (!form.isLoaded())
-            standings << Standing::Unloaded;
-        else if (!form.window().isVisible())
-            standings << Standing::Unloaded; // loaded but hidden would be a fault: show it as such
-        else
-            standings << (form.window().isEnabled() ? Standing::Enabled : Standing::Disabled);
-    }
-    return standings;
 }
 
 const Action toBoard{"Form2", "Label1"};

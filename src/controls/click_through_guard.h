@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QObject>
+#include <QPointF>
+
+#include <optional>
+
+namespace corsalba {
+
+// A click that changes the screen acts once. The window system sends the rest of a
+// double-click to whatever window lies under the pointer by then, usually the screen that the
+// first click has just opened, where it would act again: a child's double-click on the board's
+// back wheel would land on the title screen's quit wheel. So a press that comes within the
+// double-click time and distance of the click that changed the screen is swallowed, with
+// its release and any double-click it makes, and so is each quick click after it.
+//
+// It watches the mouse where the window system hands it to the windows, so it sees every
+// click however a control takes it.
+class ClickThroughGuard : public QObject {
+    Q_OBJECT
+public:
+    // Watches the application's windows for as long as it lives.
+    explicit ClickThroughGuard(QObject* parent = nullptr);
+
+    // A screen was shown or unloaded; if a click is doing it, the clicks that follow it at
+    // once do nothing.
+    void screenChanged();
+
+protected:
+    bool eventFilter(QObject* receiver, QEvent* event) override;
+
+private:
+    struct Click {
+        quint64 timestamp;
+        QPointF globalPosition;
+    };
+    bool followsAtOnce(const Click& earlier, quint64 timestamp, QPointF globalPosition) const;
+
+    std::optional<Click> lastRelease_;
+    std::optional<Click> screenChangingClick_;
+    Qt::MouseButtons swallowing_;
+};
+
+} // namespace corsalba

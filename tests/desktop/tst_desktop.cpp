@@ -1,0 +1,424 @@
+// The screens on a real X desktop, driven by real X input: double-clicks, stacking, focus,
+// frame closes and title bars as a window manager delivers them (or with none at all).
+#include "controls/form_window.h"
+#include "controls/units.h"
+#include "layouts/board_layout.h"
+#include "layouts/credits_layout.h"
+#include "layouts/instructions_layout.h"
+#include "layouts/title_layout.h"
+#include "controls/windowless.h"
+#include "program_fixture.h"
+#include "screen_driver.h"
+#include "screens/credits_screen.h"
+#include "screens/title_screen.h"
+#include "x_desktop.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QStyleHints>
+#include <QTest>
+#include <QWindow>
+
+using namespace corsalba;
+using namespace corsalba::testing;
+
+namespace {
+
+// A child's quick double-click: the second press comes this long after the first release.
+constexpr int kDoubleClickGapMilliseconds = 150;
+// Long enough for requests the program has just made to reach the display.
+constexpr int kWindowSystemCatchUpMilliseconds = 20;
+// Long enough for the window manager to map, stack and focus what a step showed.
+constexpr int kWindowSystemMilliseconds = 3000;
+
+struct Spot {
+    QString screen;  // "Form1".."Form4"
+    QString control; // the point clicked is the centre of its box
+};
+
+int doubleClickInterval()
+{
+    return QGuiApplication::styleHints()->mouseDoubleClickInterval();
+}
+
+// The window a step made the active one, once it is exposed and the window manager has
+// given it the keyboard.
+bool waitUntilActive(Program& program, const QString& screen)
+{
+    Form& form = formNamed(program, screen);
+    return QTest::qWaitFor([&] { return form.isLoaded() && QApplication::activeWindow() == &form.window(); },
+                           kWindowSystemMilliseconds);
+}
+
+// The steps the program logs from now on, once there are as many as expected (or the window
+// system has had its time), and any that follow at once.
+QStringList stepsLogged(ProgramFixture& fixture, qsizetype expected)
+{
+    QStringList steps;
+    (void)QTest::qWaitFor(
+        [&] {
+            steps << fixture.takeLog();
+            return steps.size() >= expected;
+        },
+        kWindowSystemMilliseconds);
+    settle(kDoubleClickGapMilliseconds);
+    return steps << fixture.takeLog();
+}
+
+// Records which screen each mouse press from the window system went to, and when each
+// button went down or up, on the window system's clock.
+class MouseWitness : public QObject {
+public:
+    MouseWitness() { qApp->installEventFilter(this); }
+    QStringList pressedOn;
+    QList<quint64> pressTimes;
+    QList<quint64> releaseTimes;
+
+protected:
+    bool eventFilter(QObject* receiver, QEvent* event) override
+    {
+        auto* window = qobject_cast<QWindow*>(receiver);
+        if (!window)
+            return false;
+        if (event->type() == QEvent::MouseButtonPress) {
+            pressedOn << window->objectName().chopped(int(qstrlen("Window")));
+            pressTimes << static_cast<QMouseEvent*>(event)->timestamp();
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            releaseTimes << static_cast<QMouseEvent*>(event)->timestamp();
+        }
+        return false;
+    }
+};
+
+// The screen is on the display: the earliest moment a click could land on it.
+bool waitUntilExposed(Program& program, const QString& screen)
+{
+    Form& form = formNamed(program, screen);
+    return QTest::qWaitFor(
+        [&] { return form.isLoaded() && form.window().windowHandle() && form.window().windowHandle()->isExposed(); },
+        kWindowSystemMilliseconds);
+}
+
+// Screens opened before the step under test, by clicks.
+const QList<Spot> atTitle{};
+const QList<Spot> atBoard{{"Form2", "Label1"}};
+const QList<Spot> atInstructions{{"Form2", "Image7"}};
+const QList<Spot> atCredits{{"Form2", "Command1"}};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Spot)
+
+class DesktopTest : public QObject {
+    Q_OBJECT
+
+private:
+    XDesktop desktop_;
+
+#define SKIP_WITHOUT_WINDOW_MANAGER()                                                                                  \
+    if (!desktop_.hasWindowManager())                                                                                  \
+    QSKIP("needs a window manager")
+
+    void clickThrough(Program& program, const QList<Spot>& spots)
+    {
+        for (const Spot& spot : spots) {
+            QVERIFY(waitUntilActive(program, spot.screen));
+            desktop_.click(globalCentre(program, spot));
+            settle(doubleClickInterval() + kDoubleClickGapMilliseconds);
+        }
+    }
+
+    // Where a control lies on the screen of the display.
+    QPoint globalCentre(Program& program, const Spot& spot)
+    {
+        FormWindow& window = formNamed(program, spot.screen).window();
+        return desktop_.onScreen(window, centreOf(window, spot.control));
+    }
+
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(desktop_.isOpen(), "no X display: run under tests/desktop/on-desktop");
+        QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    }
+
+    void aDoubleClickThatChangesTheScreenActsOnce_data()
+    {
+        QTest::addColumn<QList<Spot>>("before");
+        QTest::addColumn<Spot>("clicked");
+        QTest::addColumn<QString>("secondPressLandsOn");
+        QTest::addColumn<QString>("shown");
+
+        QTest::newRow("title name zone") << atTitle << Spot{"Form2", "Label1"} << "Form1" << "Form1";
+        QTest::newRow("title notice") << atTitle << Spot{"Form2", "Label2"} << "Form1" << "Form1";
+        QTest::newRow("title wheel to the instructions") << atTitle << Spot{"Form2", "Image7"} << "Form3" << "Form3";
+        // The credits window lies elsewhere: the second press finds the disabled title screen.
+        QTest::newRow("title info") << atTitle << Spot{"Form2", "Command1"} << "Form2" << "Form4";
+        QTest::newRow("credits OK") << atCredits << Spot{"Form4", "Label1"} << "Form2" << "Form2";
+        QTest::newRow("instructions button") << atInstructions << Spot{"Form3", "Command2"} << "Form1" << "Form1";
+        // The title's quit wheel lies where the board's back wheel was.
+        QTest::newRow("board wheel back to the title") << atBoard << Spot{"Form1", "Image46"} << "Form2" << "Form2";
+    }
+
+    void aDoubleClickThatChangesTheScreenActsOnce()
+    {
+        QFETCH(QList<Spot>, before);
+        QFETCH(Spot, clicked);
+        QFETCH(QString, secondPressLandsOn);
+        QFETCH(QString, shown);
+
+        // What one click does, for comparison.
+        QStringList oneClickSteps;
+        Standings oneClickStandings;
+        {
+            ProgramFixture fixture;
+            clickThrough(fixture.program(), before);
+            fixture.takeLog();
+            clickThrough(fixture.program(), {clicked});
+            oneClickSteps = fixture.takeLog();
+            oneClickStandings = standingsOf(fixture.program());
+        }
+        QVERIFY(!oneClickSteps.contains("end"));
+
+        ProgramFixture fixture;
+        clickThrough(fixture.program(), before);
+        QVERIFY(waitUntilActive(fixture.program(), clicked.screen));
+        fixture.takeLog();
+        MouseWitness witness;
+        const QPointer<FormWindow> clickedWindow = &formNamed(fixture.program(), clicked.screen).window();
+        desktop_.moveTo(globalCentre(fixture.program(), clicked));
+        desktop_.press();
+        desktop_.release();
+        // The second press as soon as the next screen shows where the first click was: however
+        // quick a child is, it cannot land there sooner.
+        QVERIFY(waitUntilExposed(fixture.program(), shown));
+        if (clicked.screen != secondPressLandsOn)
+            QTRY_VERIFY(clickedWindow.isNull());
+        settle(kWindowSystemCatchUpMilliseconds);
+        desktop_.press();
+        desktop_.release();
+        settle(doubleClickInterval() + kDoubleClickGapMilliseconds);
+
+        QCOMPARE(witness.pressedOn, QStringList({clicked.screen, secondPressLandsOn}));
+        QVERIFY2(witness.pressTimes.last() - witness.releaseTimes.first() <= quint64(doubleClickInterval()),
+                 "the next screen took longer than a double-click to show: the second click was a click of its own");
+        QCOMPARE(fixture.takeLog(), oneClickSteps);
+        QCOMPARE(standingsOf(fixture.program()), oneClickStandings);
+        QVERIFY(formNamed(fixture.program(), shown).isLoaded());
+    }
+
+    void aLaterClickOnTheNewScreenActs_data()
+    {
+        QTest::addColumn<int>("waitMilliseconds");
+        QTest::addColumn<Spot>("second");
+        QTest::addColumn<QStringList>("steps");
+        const int afterTheInterval = doubleClickInterval() + kDoubleClickGapMilliseconds;
+        QTest::newRow("same place, after the double-click interval")
+            << afterTheInterval << Spot{"Form2", "Image46"}
+            << QStringList{"Form2.MMControl1 Stop", "Form2.MMControl1 Close", "unload Form2", "end"};
+        QTest::newRow("at once, somewhere else")
+            << kDoubleClickGapMilliseconds << Spot{"Form2", "Label1"}
+            << QStringList{"Form2.MMControl1 Stop", "load Form1", "unload Form2"};
+    }
+
+    void aLaterClickOnTheNewScreenActs()
+    {
+        QFETCH(int, waitMilliseconds);
+        QFETCH(Spot, second);
+        QFETCH(QStringList, steps);
+        ProgramFixture fixture;
+        clickThrough(fixture.program(), atBoard);
+        QVERIFY(waitUntilActive(fixture.program(), "Form1"));
+        desktop_.click(globalCentre(fixture.program(), {"Form1", "Image46"}));
+        QVERIFY(waitUntilActive(fixture.program(), "Form2"));
+        settle(waitMilliseconds);
+        fixture.takeLog();
+        desktop_.click(globalCentre(fixture.program(), second));
+        QCOMPARE(stepsLogged(fixture, steps.size()), steps);
+    }
+
+    void theCreditsStayAboveTheTitleScreen_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::newRow("a click on the title screen's quit wheel") << "click";
+        QTest::newRow("a double-click on info") << "double-click";
+        QTest::newRow("the title screen minimised and restored") << "title minimised";
+        QTest::newRow("the credits minimised and restored") << "credits minimised";
+    }
+
+    void theCreditsStayAboveTheTitleScreen()
+    {
+        SKIP_WITHOUT_WINDOW_MANAGER();
+        QFETCH(QString, what);
+        ProgramFixture fixture;
+        Program& program = fixture.program();
+        QVERIFY(waitUntilActive(program, "Form2"));
+        desktop_.moveTo(globalCentre(program, {"Form2", "Command1"}));
+        desktop_.press();
+        desktop_.release();
+        if (what == "double-click") {
+            settle(kDoubleClickGapMilliseconds);
+            desktop_.press();
+            desktop_.release();
+        }
+        QVERIFY(waitUntilActive(program, "Form4"));
+        FormWindow& title = program.title().window();
+        FormWindow& credits = program.credits().window();
+        if (what == "click") {
+            settle(doubleClickInterval() + kDoubleClickGapMilliseconds);
+            // The quit wheel lies outside the credits window.
+            desktop_.click(globalCentre(program, {"Form2", "Image46"}));
+        } else if (what == "title minimised") {
+            desktop_.minimise(title);
+            QTRY_VERIFY(title.windowState() & Qt::WindowMinimized);
+            desktop_.restore(title);
+        } else if (what == "credits minimised") {
+            desktop_.minimise(credits);
+            QTRY_VERIFY(credits.windowState() & Qt::WindowMinimized);
+            desktop_.restore(credits);
+        }
+        settle(kDoubleClickGapMilliseconds);
+        QTRY_VERIFY(!(title.windowState() & Qt::WindowMinimized) && !(credits.windowState() & Qt::WindowMinimized));
+        QTRY_VERIFY2(desktop_.stackingOrder().indexOf(credits.winId()) > desktop_.stackingOrder().indexOf(title.winId()),
+                     "the credits window went under the title screen");
+        QVERIFY(credits.isVisible());
+        QCOMPARE(standingsOf(program), Standings({Standing::Unloaded, Standing::Disabled, Standing::Unloaded,
+                                                  Standing::Enabled}));
+    }
+
+    void afterTheCreditsTheTitleScreenTakesTheKeyboard_data()
+    {
+        QTest::addColumn<bool>("throughTheFrame");
+        QTest::newRow("OK") << false;
+        QTest::newRow("the frame's close") << true;
+    }
+
+    void afterTheCreditsTheTitleScreenTakesTheKeyboard()
+    {
+        QFETCH(bool, throughTheFrame);
+        if (throughTheFrame)
+            SKIP_WITHOUT_WINDOW_MANAGER();
+        ProgramFixture fixture;
+        Program& program = fixture.program();
+        clickThrough(program, atCredits);
+        QVERIFY(waitUntilActive(program, "Form4"));
+        if (throughTheFrame)
+            desktop_.pressKey("F4", {"Alt_L"});
+        else
+            desktop_.click(globalCentre(program, {"Form4", "Label1"}));
+        QVERIFY2(waitUntilActive(program, "Form2"), "the title screen is not the active window");
+        QCOMPARE(QApplication::focusWidget(), program.title().window().control("Command1"));
+        fixture.takeLog();
+        desktop_.pressKey("Return");
+        const QStringList reopened{"Form2.MMControl1 Close", "load Form4"};
+        QCOMPARE(stepsLogged(fixture, reopened.size()), reopened);
+        QVERIFY(waitUntilActive(program, "Form4"));
+    }
+
+    void closingAScreenThroughItsFrame_data()
+    {
+        QTest::addColumn<QList<Spot>>("before");
+        QTest::addColumn<QString>("closed");
+        QTest::addColumn<QStringList>("steps");
+        QTest::newRow("title screen: the program ends")
+            << atTitle << "Form2" << QStringList{"unload Form2", "end"};
+        QTest::newRow("instructions: the program ends")
+            << atInstructions << "Form3" << QStringList{"unload Form3", "end"};
+        QTest::newRow("board: the program ends") << atBoard << "Form1" << QStringList{"unload Form1", "end"};
+        QTest::newRow("credits: as OK")
+            << atCredits << "Form4" << QStringList{"unload Form4", "Form2.MMControl1 Open", "Form2.MMControl1 Play"};
+    }
+
+    void closingAScreenThroughItsFrame()
+    {
+        SKIP_WITHOUT_WINDOW_MANAGER();
+        QFETCH(QList<Spot>, before);
+        QFETCH(QString, closed);
+        QFETCH(QStringList, steps);
+        ProgramFixture fixture;
+        clickThrough(fixture.program(), before);
+        QVERIFY(waitUntilActive(fixture.program(), closed));
+        fixture.takeLog();
+        desktop_.pressKey("F4", {"Alt_L"});
+        QCOMPARE(stepsLogged(fixture, steps.size()), steps);
+        if (steps.contains("end"))
+            QVERIFY(fixture.recorder().playingChannels().isEmpty());
+    }
+
+    void theDisabledTitleScreenCannotBeClosed()
+    {
+        SKIP_WITHOUT_WINDOW_MANAGER();
+        ProgramFixture fixture;
+        Program& program = fixture.program();
+        clickThrough(program, atCredits);
+        QVERIFY(waitUntilActive(program, "Form4"));
+        fixture.takeLog();
+        desktop_.close(program.title().window());
+        settle(doubleClickInterval());
+        QCOMPARE(fixture.takeLog(), QStringList());
+        QCOMPARE(standingsOf(program), Standings({Standing::Unloaded, Standing::Disabled, Standing::Unloaded,
+                                                  Standing::Enabled}));
+    }
+
+    // The program as it starts from its menu entry, with its own application settings.
+    void titleBarsShowExactlyTheCaption()
+    {
+        SKIP_WITHOUT_WINDOW_MANAGER();
+        QProcess game;
+        game.start(QStringLiteral(CORSALBA_PROGRAM), {});
+        QVERIFY(game.waitForStarted());
+        const auto stop = qScopeGuard([&] {
+            game.kill();
+            game.waitForFinished();
+        });
+        QList<unsigned long> known;
+        // The window the program opens next, once the window manager has placed and focused it.
+        const auto nextWindow = [&] {
+            unsigned long opened = 0;
+            (void)QTest::qWaitFor(
+                [&] {
+                    for (unsigned long window : desktop_.windowsOf(game.processId())) {
+                        if (!known.contains(window) && desktop_.activeWindow() == window)
+                            opened = window;
+                    }
+                    return opened != 0;
+                },
+                kWindowSystemMilliseconds);
+            known << opened;
+            return opened;
+        };
+        const auto clickOn = [&](unsigned long window, const layout::Screen& screen, const QString& control) {
+            const auto it = std::find_if(screen.controls.begin(), screen.controls.end(),
+                                         [&](const layout::Control& c) { return c.name == control; });
+            QVERIFY(it != screen.controls.end());
+            desktop_.click(desktop_.onScreen(window, toPixels(it->box).center()));
+        };
+
+        const unsigned long title = nextWindow();
+        QVERIFY2(title, "the title screen did not open");
+        QCOMPARE(desktop_.titleBarText(title), layout::titleScreen().caption);
+        clickOn(title, layout::titleScreen(), "Command1");
+        const unsigned long credits = nextWindow();
+        QVERIFY2(credits, "the credits did not open");
+        QCOMPARE(desktop_.titleBarText(credits), layout::creditsScreen().caption);
+        clickOn(credits, layout::creditsScreen(), "Label1");
+        QTRY_VERIFY(!desktop_.windowsOf(game.processId()).contains(credits));
+        settle(doubleClickInterval() + kDoubleClickGapMilliseconds);
+        clickOn(title, layout::titleScreen(), "Image7");
+        const unsigned long instructions = nextWindow();
+        QVERIFY2(instructions, "the instructions did not open");
+        QCOMPARE(desktop_.titleBarText(instructions), layout::instructionsScreen().caption);
+        settle(doubleClickInterval() + kDoubleClickGapMilliseconds);
+        clickOn(instructions, layout::instructionsScreen(), "Command2");
+        const unsigned long board = nextWindow();
+        QVERIFY2(board, "the board did not open");
+        QCOMPARE(desktop_.titleBarText(board), layout::boardScreen().caption);
+    }
+};
+
+QTEST_MAIN(DesktopTest)
+#include "tst_desktop.moc"

@@ -1,0 +1,211 @@
+#include "x_desktop.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QTest>
+#include <QWidget>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+namespace corsalba::testing {
+namespace {
+
+// _NET_ACTIVE_WINDOW from a pager or task bar, which window managers obey at once.
+constexpr long kSourcePager = 2;
+
+} // namespace
+
+XDesktop::XDesktop() : display_(XOpenDisplay(nullptr)) {}
+
+XDesktop::~XDesktop()
+{
+    if (display_)
+        XCloseDisplay(display_);
+}
+
+unsigned long XDesktop::atom(const char* name) const
+{
+    return XInternAtom(display_, name, False);
+}
+
+QList<unsigned long> XDesktop::numbersProperty(unsigned long window, const char* property, unsigned long type) const
+{
+    Atom actualType = None;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    constexpr long kMostNumbers = 1024;
+    QList<unsigned long> numbers;
+    if (XGetWindowProperty(display_, window, atom(property), 0, kMostNumbers, False, type, &actualType, &format,
+                           &items, &after, &data) == Success &&
+        data && format == 32) {
+        // Xlib hands 32-bit items over as longs.
+        const auto* items32 = reinterpret_cast<const unsigned long*>(data);
+        numbers = QList<unsigned long>(items32, items32 + items);
+    }
+    if (data)
+        XFree(data);
+    return numbers;
+}
+
+bool XDesktop::hasWindowManager() const
+{
+    return !numbersProperty(DefaultRootWindow(display_), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).isEmpty();
+}
+
+QPoint XDesktop::onScreen(const QWidget& window, QPoint local) const
+{
+    return onScreen(window.winId(), local * window.devicePixelRatio());
+}
+
+QPoint XDesktop::onScreen(unsigned long window, QPoint local) const
+{
+    int x = 0;
+    int y = 0;
+    Window child = None;
+    XTranslateCoordinates(display_, window, DefaultRootWindow(display_), local.x(), local.y(), &x, &y, &child);
+    return {x, y};
+}
+
+void XDesktop::moveTo(QPoint global)
+{
+    XTestFakeMotionEvent(display_, -1, global.x(), global.y(), CurrentTime);
+    XSync(display_, False);
+}
+
+void XDesktop::press(int button)
+{
+    XTestFakeButtonEvent(display_, unsigned(button), True, CurrentTime);
+    XSync(display_, False);
+}
+
+void XDesktop::release(int button)
+{
+    XTestFakeButtonEvent(display_, unsigned(button), False, CurrentTime);
+    XSync(display_, False);
+}
+
+void XDesktop::click(QPoint global, int button)
+{
+    moveTo(global);
+    press(button);
+    release(button);
+}
+
+void XDesktop::keyEvent(const char* key, bool down)
+{
+    const KeySym symbol = XStringToKeysym(key);
+    QVERIFY2(symbol != NoSymbol, key);
+    const KeyCode code = XKeysymToKeycode(display_, symbol);
+    QVERIFY2(code != 0, key);
+    XTestFakeKeyEvent(display_, code, down ? True : False, CurrentTime);
+    XSync(display_, False);
+}
+
+void XDesktop::pressKey(const char* key, std::initializer_list<const char*> modifiers)
+{
+    for (const char* modifier : modifiers)
+        keyEvent(modifier, true);
+    keyEvent(key, true);
+    keyEvent(key, false);
+    for (auto it = std::rbegin(modifiers); it != std::rend(modifiers); ++it)
+        keyEvent(*it, false);
+}
+
+QString XDesktop::textProperty(unsigned long window, const char* property) const
+{
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    constexpr long kLongestTitle = 1024;
+    QString text;
+    if (XGetWindowProperty(display_, window, atom(property), 0, kLongestTitle, False, AnyPropertyType, &type, &format,
+                           &items, &after, &data) == Success &&
+        data && format == 8)
+        text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(items));
+    if (data)
+        XFree(data);
+    return text;
+}
+
+QString XDesktop::titleBarText(const QWidget& window) const
+{
+    return titleBarText(window.winId());
+}
+
+QString XDesktop::titleBarText(unsigned long window) const
+{
+    // A window manager that alters a title (a number for a duplicate, say) shows the altered
+    // text and says so in _NET_WM_VISIBLE_NAME.
+    for (const char* property : {"_NET_WM_VISIBLE_NAME", "_NET_WM_NAME", "WM_NAME"}) {
+        const QString text = textProperty(window, property);
+        if (!text.isNull())
+            return text;
+    }
+    return {};
+}
+
+QList<unsigned long> XDesktop::stackingOrder() const
+{
+    return numbersProperty(DefaultRootWindow(display_), "_NET_CLIENT_LIST_STACKING", XA_WINDOW);
+}
+
+unsigned long XDesktop::activeWindow() const
+{
+    const QList<unsigned long> active = numbersProperty(DefaultRootWindow(display_), "_NET_ACTIVE_WINDOW", XA_WINDOW);
+    return active.isEmpty() ? None : active.first();
+}
+
+QList<unsigned long> XDesktop::windowsOf(qint64 processId) const
+{
+    QList<unsigned long> windows;
+    for (unsigned long window : numbersProperty(DefaultRootWindow(display_), "_NET_CLIENT_LIST", XA_WINDOW)) {
+        if (numbersProperty(window, "_NET_WM_PID", XA_CARDINAL) == QList<unsigned long>{(unsigned long)processId})
+            windows << window;
+    }
+    return windows;
+}
+
+void XDesktop::sendToRoot(unsigned long window, const char* message, long first, long second)
+{
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = atom(message);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = first;
+    event.xclient.data.l[1] = second;
+    XSendEvent(display_, DefaultRootWindow(display_), False, SubstructureRedirectMask | SubstructureNotifyMask,
+               &event);
+    XSync(display_, False);
+}
+
+void XDesktop::minimise(const QWidget& window)
+{
+    XIconifyWindow(display_, window.winId(), DefaultScreen(display_));
+    XSync(display_, False);
+}
+
+void XDesktop::restore(const QWidget& window)
+{
+    sendToRoot(window.winId(), "_NET_ACTIVE_WINDOW", kSourcePager, CurrentTime);
+}
+
+void XDesktop::close(const QWidget& window)
+{
+    sendToRoot(window.winId(), "_NET_CLOSE_WINDOW", CurrentTime, kSourcePager);
+}
+
+void settle(int milliseconds)
+{
+    const QDeadlineTimer deadline(milliseconds);
+    while (!deadline.hasExpired())
+        QTest::qWait(int(qMax<qint64>(1, qMin<qint64>(10, deadline.remainingTime()))));
+}
+
+} // namespace corsalba::testing

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QList>
+#include <QPoint>
+#include <QString>
+
+#include <initializer_list>
+
+class QWidget;
+typedef struct _XDisplay Display;
+
+namespace corsalba::testing {
+
+// The X display the program runs on, as a user's hands and the window manager reach it:
+// input through the XTest extension, so it travels the way a real mouse and keyboard do
+// (window manager bindings, click-to-raise, focus), and the properties the window manager
+// reads and writes. Opens a connection of its own to $DISPLAY.
+class XDesktop {
+public:
+    XDesktop();
+    ~XDesktop();
+    XDesktop(const XDesktop&) = delete;
+    XDesktop& operator=(const XDesktop&) = delete;
+
+    bool isOpen() const { return display_ != nullptr; }
+    // Whether a window manager runs on the display (one that announces itself as EWMH asks).
+    bool hasWindowManager() const;
+
+    // A point of a window on the screen, where the server has the window now.
+    QPoint onScreen(const QWidget& window, QPoint local) const;
+    QPoint onScreen(unsigned long window, QPoint local) const;
+
+    // Pointer and buttons; button 1 is the left one. Each call reaches the server before it returns.
+    void moveTo(QPoint global);
+    void press(int button = 1);
+    void release(int button = 1);
+    void click(QPoint global, int button = 1);
+    // Keys by X keysym name ("Return", "space", "F4", "Alt_L"): the modifiers go down first, in
+    // order, the key goes down and up, and the modifiers come up last.
+    void pressKey(const char* key, std::initializer_list<const char*> modifiers = {});
+
+    // The text the window manager shows in the window's title bar.
+    QString titleBarText(const QWidget& window) const;
+    QString titleBarText(unsigned long window) const;
+    // The managed windows from the bottom of the stack to the top.
+    QList<unsigned long> stackingOrder() const;
+    // The window that has the keyboard, as the window manager says.
+    unsigned long activeWindow() const;
+    // The managed windows of a process.
+    QList<unsigned long> windowsOf(qint64 processId) const;
+    // Minimises the window, and brings it back as a task bar does.
+    void minimise(const QWidget& window);
+    void restore(const QWidget& window);
+    // Asks the window manager to close the window, as its frame's close box does.
+    void close(const QWidget& window);
+
+private:
+    unsigned long atom(const char* name) const;
+    QString textProperty(unsigned long window, const char* property) const;
+    QList<unsigned long> numbersProperty(unsigned long window, const char* property, unsigned long type) const;
+    void sendToRoot(unsigned long window, const char* message, long first, long second);
+    void keyEvent(const char* key, bool down);
+
+    Display* display_;
+};
+
+// Runs the event loop for a while, so the program handles what the window system sent it.
+void settle(int milliseconds);
+
+} // namespace corsalba::testing
