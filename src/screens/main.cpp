@@ -4,17 +4,13 @@
 
 #include <QApplication>
 
-#include <cstdio>
+#include <optional>
 
 int main(int argc, char* argv[])
 {
-    if (!corsalba::displayAvailable()) {
-        std::fputs("corsalba: no graphical display found; start it from a desktop session "
-                   "(or set DISPLAY to a running X server).\n",
-                   stderr);
-        return 1;
-    }
+    std::optional<corsalba::DisplayCheck> displayCheck(std::in_place);
     QApplication application(argc, argv);
+    displayCheck.reset();
     QApplication::setApplicationName(QStringLiteral("corsalba"));
     // Lets Wayland desktops match the windows to the menu entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral(CORSALBA_APP_ID));
