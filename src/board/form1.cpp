@@ -3,7 +3,9 @@
 #include "board/random_source.h"
 #include "controls/button.h"
 #include "controls/media_control.h"
+#include "controls/keyboard_grid.h"
 #include "controls/picture_box.h"
+#include "controls/surface.h"
 #include "controls/text_box.h"
 #include "controls/windowless.h"
 #include "sound/cues.h"
@@ -118,6 +120,12 @@ void Form1::wireControls()
     }
     cues::loopOnDone(controls_.channels->player1Turn);
     cues::loopOnDone(controls_.channels->player2Turn);
+
+    // The cells for the keyboard: between the message strip and the answer boxes in the
+    // focus order.
+    screen.surface().setKeyboardGrid({caselle.begin() + 1, caselle.begin() + 1 + boardCells}, layout::boardColumns);
+    QWidget::setTabOrder(controls_.messageStrip, &screen.surface());
+    QWidget::setTabOrder(&screen.surface(), risposte[1]);
 }
 
 void Form1::setUpRound()
@@ -167,6 +175,7 @@ void Form1::setUpRound()
         somme[cell] = righe[rowOfCell(cell)] + colonne[columnOfCell(cell)];
     for (int cell = 1; cell <= boardCells; ++cell)
         cifre[cell] = int(textForm(somme[cell]).size());
+    followWithTheKeyboard();
 }
 
 // Draws count numbers 0..10 into table[1..count], all different; a rejected attempt is
@@ -231,6 +240,7 @@ void Form1::claimTurn(int player)
     if (!roundOver)
         other.setEnabled(true);
     own.setEnabled(false);
+    followWithTheKeyboard();
 }
 
 void Form1::shoot(int cell)
@@ -256,11 +266,38 @@ void Form1::closeAllCells()
 {
     for (int cell = 1; cell <= boardCells; ++cell)
         caselle[cell]->setEnabled(false);
+    // A hit then gives the keyboard to the cell's answer box.
+    followWithTheKeyboard();
+}
+
+void Form1::followWithTheKeyboard()
+{
+    if (window().surface().keyboardGrid()->keyboardInUse())
+        giveKeyboardToNextMove();
+}
+
+void Form1::giveKeyboardToNextMove()
+{
+    // A new round when one can be started, else a shot while cells are open, else a claim.
+    QWidget* next = controls_.messageStrip;
+    Surface& grid = window().surface();
+    if (controls_.navi->isEnabled())
+        next = controls_.navi;
+    else if (grid.keyboardGrid()->anyOpen())
+        next = &grid;
+    else if (controls_.playerBoxes[1]->isEnabled())
+        next = controls_.playerBoxes[1];
+    else if (controls_.playerBoxes[2]->isEnabled())
+        next = controls_.playerBoxes[2];
+    next->setFocus(Qt::OtherFocusReason);
 }
 
 void Form1::keyPressed(int box, quint16& characterCode)
 {
-    if (!isDigitOrBackspace(characterCode))
+    // Digits go only into the box of the cell just fired at: a box left unfinished on an
+    // earlier shot must not sink its ship for whoever types there now.
+    const bool takesDigits = box == int(casella);
+    if (!isDigitOrBackspace(characterCode) || (characterCode != TextBox::backspaceCode && !takesDigits))
         characterCode = 0;
     if (risposte[box]->text().size() + 1 > cifre[box])
         risposte[box]->clear();
@@ -297,6 +334,7 @@ void Form1::answerRight(int ship, int cell)
     describeCell(cell, sunkShip(giocatore));
     risposte[cell]->setEnabled(false);
     caselle[cell]->setEnabled(false);
+    giveKeyboardToNextMove();
 }
 
 void Form1::answerWrong(int cell)
@@ -304,6 +342,7 @@ void Form1::answerWrong(int cell)
     cues::wrongAnswer(*controls_.channels);
     risposte[cell]->setEnabled(false);
     caselle[cell]->setEnabled(false);
+    giveKeyboardToNextMove();
 }
 
 } // namespace corsalba

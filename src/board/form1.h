@@ -57,6 +57,10 @@ private:
     void claimTurn(int player);
     void shoot(int cell);
     void closeAllCells();
+    // Gives the keyboard to where the next move is, never to an answer box.
+    void giveKeyboardToNextMove();
+    // Does so while the keyboard is in use; a mouse player's focus stays where it was.
+    void followWithTheKeyboard();
     void keyPressed(int box, quint16& characterCode);
     void keyReleased(int box);
     void answerRight(int ship, int cell);

@@ -1,5 +1,6 @@
 #include "controls/accessibility.h"
 
+#include "controls/keyboard_grid.h"
 #include "controls/picture_box.h"
 #include "controls/surface.h"
 #include "controls/windowless.h"
@@ -59,6 +60,10 @@ public:
         QAccessible::State state;
         state.invisible = !control().isVisible();
         state.disabled = !control().isEnabled();
+        if (const KeyboardGrid* grid = surface().keyboardGrid(); grid && grid->contains(control())) {
+            state.focusable = true;
+            state.focused = surface().hasFocus() && &grid->current() == &control();
+        }
         return state;
     }
 
@@ -96,6 +101,15 @@ public:
     const Surface& surface() const { return *static_cast<const Surface*>(object()); }
 
     int childCount() const override { return int(exposedControls(surface()).size()); }
+
+    // With the keyboard on the grid, the cell under its cursor.
+    QAccessibleInterface* focusChild() const override
+    {
+        const KeyboardGrid* grid = surface().keyboardGrid();
+        if (!grid || !surface().hasFocus())
+            return nullptr;
+        return QAccessible::queryAccessibleInterface(&grid->current());
+    }
 
     QAccessibleInterface* child(int index) const override
     {

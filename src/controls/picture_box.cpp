@@ -5,6 +5,7 @@
 
 #include <QAccessible>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPainter>
@@ -90,6 +91,17 @@ void PictureBox::paintEvent(QPaintEvent*)
     painter.setClipRect(client);
     for (const auto& line : lines_)
         painter.drawText(client.left(), client.top() + line.top + metrics.ascent(), line.text);
+}
+
+void PictureBox::keyPressEvent(QKeyEvent* event)
+{
+    const bool pressKey = event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!pressKey || event->modifiers() != Qt::NoModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    if (!event->isAutoRepeat())
+        press();
 }
 
 void PictureBox::mousePressEvent(QMouseEvent* event)

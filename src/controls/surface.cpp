@@ -1,8 +1,10 @@
 #include "controls/surface.h"
 
+#include "controls/keyboard_grid.h"
 #include "controls/windowless.h"
 
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
@@ -66,6 +68,44 @@ void Surface::paintEvent(QPaintEvent* event)
         if (control->isVisible() && event->region().intersects(control->paintedArea()))
             control->paint(painter);
     }
+    if (grid_)
+        grid_->paintCursor(painter);
+}
+
+// The grid takes the keyboard by Tab or from the game; a click on a cell leaves the focus be.
+void Surface::setKeyboardGrid(std::vector<WindowlessControl*> cells, int columns)
+{
+    delete grid_;
+    grid_ = new KeyboardGrid(*this, std::move(cells), columns);
+    setFocusPolicy(grid_->anyOpen() ? Qt::TabFocus : Qt::NoFocus);
+}
+
+void Surface::enabledChanged(const WindowlessControl& control)
+{
+    refreshPointer();
+    if (grid_ && grid_->contains(control))
+        setFocusPolicy(grid_->anyOpen() ? Qt::TabFocus : Qt::NoFocus);
+}
+
+void Surface::keyPressEvent(QKeyEvent* event)
+{
+    if (grid_ && grid_->keyPressed(*event))
+        return;
+    QWidget::keyPressEvent(event);
+}
+
+void Surface::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    if (grid_)
+        grid_->focusTaken();
+}
+
+void Surface::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    if (grid_)
+        update(grid_->cursorArea());
 }
 
 void Surface::mousePressEvent(QMouseEvent* event)

@@ -9,6 +9,7 @@
 
 namespace corsalba {
 
+class KeyboardGrid;
 class WindowlessControl;
 
 // The window's own client area: paints the background picture and the windowless
@@ -27,9 +28,15 @@ public:
     void refreshPointer();
     // Every control, in stacking order.
     const std::vector<WindowlessControl*>& controls() const { return controls_; }
-    // A press from assistive technology: the control gets the mouse-up and click of a left
-    // click, if the mouse could reach it.
+    // A press from the keyboard or assistive technology: the control gets the mouse-up and
+    // click of a left click, if the mouse could reach it.
     void press(WindowlessControl& control);
+
+    // Lets the keyboard reach these controls (row by row, columns to a row) as a grid.
+    void setKeyboardGrid(std::vector<WindowlessControl*> cells, int columns);
+    KeyboardGrid* keyboardGrid() const { return grid_; }
+    // A control was enabled or disabled.
+    void enabledChanged(const WindowlessControl& control);
 
 signals:
     // The mouse moved over the surface where no control takes it.
@@ -40,6 +47,9 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     bool event(QEvent* event) override;
 
 private:
@@ -51,6 +61,7 @@ private:
     Picture background_;
     std::vector<WindowlessControl*> controls_;
     QPointer<WindowlessControl> pressed_;
+    KeyboardGrid* grid_ = nullptr;
     bool pointerRefreshPending_ = false;
 };
 

@@ -3,18 +3,33 @@
 #include "controls/pointer.h"
 #include "controls/units.h"
 
+#include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QKeySequence>
+#include <QMouseEvent>
 #include <QPalette>
+
+#include <algorithm>
 
 namespace corsalba {
 namespace {
 
-// The character code a key types, or 0 for keys that type no character
-// (arrows, Delete, function keys, shortcuts with Ctrl, Alt or Meta).
+// A character the filter never lets through, standing for one the 16-bit code cannot hold
+// (outside the basic plane, or several at once).
+constexpr quint16 unrepresentableCode = QChar::ReplacementCharacter;
+
+// Shortcuts edit the text without typing it (paste, undo, redo, cut and the like).
+bool isEditingShortcut(const QKeyEvent& event)
+{
+    return (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) ||
+           event.matches(QKeySequence::Paste) || event.matches(QKeySequence::Cut) ||
+           event.matches(QKeySequence::Undo) || event.matches(QKeySequence::Redo);
+}
+
+// The character code a key types, or 0 for keys that type no character (arrows, Delete,
+// function keys).
 quint16 characterCodeOf(const QKeyEvent& event)
 {
-    if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
-        return 0;
     switch (event.key()) {
     case Qt::Key_Backspace:
         return TextBox::backspaceCode;
@@ -27,7 +42,10 @@ quint16 characterCodeOf(const QKeyEvent& event)
         break;
     }
     const QString text = event.text();
-    return text.size() == 1 && text.at(0).isPrint() ? text.at(0).unicode() : 0;
+    if (text.size() == 1 && text.at(0).isPrint())
+        return text.at(0).unicode();
+    const bool typesSomething = std::any_of(text.begin(), text.end(), [](QChar c) { return c.isPrint() || c.isSurrogate(); });
+    return typesSomething ? unrepresentableCode : 0;
 }
 
 } // namespace
@@ -50,6 +68,8 @@ TextBox::TextBox(QWidget& window, const layout::Control& definition) : QLineEdit
     // Answers are typed: no (English) edit menu on a child's right click, no text dropped in.
     setContextMenuPolicy(Qt::NoContextMenu);
     setAcceptDrops(false);
+    // Digits come as keys from every keyboard; an input method would hand over text untyped.
+    setAttribute(Qt::WA_InputMethodEnabled, false);
     setTabStop(definition.tabStop);
     setVisible(definition.visible);
     setEnabled(definition.enabled);
@@ -62,6 +82,10 @@ void TextBox::setTabStop(bool tabStop)
 
 void TextBox::keyPressEvent(QKeyEvent* event)
 {
+    if (isEditingShortcut(*event)) {
+        event->accept();
+        return;
+    }
     const quint16 typed = characterCodeOf(*event);
     if (typed == 0 || !onKeyPress) {
         QLineEdit::keyPressEvent(event);
@@ -74,7 +98,7 @@ void TextBox::keyPressEvent(QKeyEvent* event)
 
 void TextBox::apply(quint16 code, QKeyEvent* original)
 {
-    if (code == 0 || code == enterCode || code == escapeCode)
+    if (code == 0 || code == enterCode || code == escapeCode || code == unrepresentableCode)
         return; // a single line: Enter and Escape type nothing
     if (original) {
         QLineEdit::keyPressEvent(original);
@@ -91,6 +115,24 @@ void TextBox::keyReleaseEvent(QKeyEvent* event)
     QLineEdit::keyReleaseEvent(event);
     if (!event->isAutoRepeat() && onKeyUp)
         onKeyUp();
+}
+
+void TextBox::mousePressEvent(QMouseEvent* event)
+{
+    // The middle button pastes the selection under X11.
+    if (event->button() != Qt::MiddleButton)
+        QLineEdit::mousePressEvent(event);
+}
+
+void TextBox::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::MiddleButton)
+        QLineEdit::mouseReleaseEvent(event);
+}
+
+void TextBox::inputMethodEvent(QInputMethodEvent* event)
+{
+    event->accept();
 }
 
 } // namespace corsalba

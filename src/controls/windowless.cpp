@@ -91,7 +91,7 @@ void WindowlessControl::setEnabled(bool enabled)
 {
     const bool changed = enabled_ != enabled;
     enabled_ = enabled;
-    surface_.refreshPointer();
+    surface_.enabledChanged(*this);
     if (changed && QAccessible::isActive()) {
         QAccessible::State disabledState;
         disabledState.disabled = true;

@@ -1,6 +1,7 @@
 // Typing and judging answers in the boxes of found ships.
 #include "board_fixture.h"
 #include "controls/form_window.h"
+#include "controls/picture_box.h"
 #include "controls/text_box.h"
 #include "controls/windowless.h"
 #include "layouts/pictures/catalogue.h"
@@ -8,6 +9,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QInputMethodEvent>
+#include <QMimeData>
 #include <QTest>
 
 using namespace corsalba;
@@ -105,35 +108,57 @@ private slots:
         checkVerdict(5, "2", Verdict::Wrong);
     }
 
-    void pastedTextIsJudgedOnTheRelease_data()
+    // Typing is the only way in: whatever arrives otherwise types nothing and is not judged,
+    // and the box still takes the answer typed after it.
+    void textThatIsNotTypedNeverReachesABox_data()
     {
-        QTest::addColumn<QString>("pasted");
-        QTest::addColumn<QString>("boxAfter");
-        QTest::addColumn<Verdict>("verdict");
-        QTest::newRow("the sum") << "13" << "13" << Verdict::Right;
-        QTest::newRow("a wrong sum") << "31" << "31" << Verdict::Wrong;
-        QTest::newRow("a long text is emptied") << QString(5000, QLatin1Char('7')) << "" << Verdict::None;
-        QTest::newRow("letters of the right length") << "ab" << "ab" << Verdict::Wrong;
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("Ctrl+V: the sum") << "Ctrl+V" << "13";
+        QTest::newRow("Ctrl+V: a long text") << "Ctrl+V" << QString(5000, QLatin1Char('7'));
+        QTest::newRow("Shift+Insert: the sum") << "Shift+Insert" << "13";
+        QTest::newRow("a key typing a character outside the basic plane") << "key" << QString::fromUtf8("\U0001F600");
+        QTest::newRow("a key typing two characters") << "key" << "13";
+        QTest::newRow("an input method's text") << "input method" << "13";
+        QTest::newRow("a drop") << "drop" << "13";
     }
-    void pastedTextIsJudgedOnTheRelease()
+    void textThatIsNotTypedNeverReachesABox()
     {
-        QFETCH(QString, pasted);
-        QFETCH(QString, boxAfter);
-        QFETCH(Verdict, verdict);
+        QFETCH(QString, how);
+        QFETCH(QString, text);
         fixture_->claim(1);
         fixture_->fire(18);
         fixture_->recorder().clear();
-        QApplication::clipboard()->setText(pasted);
         TextBox& box = fixture_->window().textBox("Text18");
-        QTest::keyPress(&box, Qt::Key_V, Qt::ControlModifier);
-        QVERIFY(fixture_->recorder().commands().isEmpty()); // nothing is judged on the press
-        QTest::keyRelease(&box, Qt::Key_Control);
-        checkVerdict(18, boxAfter, verdict);
+        QApplication::clipboard()->setText(text);
+        if (how == "Ctrl+V") {
+            QTest::keyClick(&box, Qt::Key_V, Qt::ControlModifier);
+        } else if (how == "Shift+Insert") {
+            QTest::keyClick(&box, Qt::Key_Insert, Qt::ShiftModifier);
+        } else if (how == "key") {
+            QTest::sendKeyEvent(QTest::Click, &box, Qt::Key_unknown, text, Qt::NoModifier);
+        } else if (how == "input method") {
+            QInputMethodEvent commit;
+            commit.setCommitString(text);
+            QApplication::sendEvent(&box, &commit);
+        } else if (how == "drop") {
+            QMimeData dropped;
+            dropped.setText(text);
+            const QPointF middle = QRectF(box.rect()).center();
+            QDragEnterEvent enter(middle.toPoint(), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(&box, &enter);
+            QDropEvent drop(middle, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(&box, &drop);
+        }
+        checkVerdict(18, "", Verdict::None);
+        fixture_->answer("13");
+        checkVerdict(18, "13", Verdict::Right);
     }
 
-    void anAnswerIsJudgedForItsOwnCell()
+    void aBoxLeftUnfinishedTakesNoMoreDigits()
     {
-        // A box left incomplete on an earlier turn is finished later.
+        // Only the box of the cell just fired at takes digits: the other player must not sink
+        // a ship found on an earlier turn by typing into its box.
         FormWindow& window = fixture_->window();
         fixture_->claim(1);
         fixture_->fire(18);
@@ -144,10 +169,41 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), &window.textBox("Text18"));
         fixture_->recorder().clear();
         fixture_->answer("3");
-        checkVerdict(18, "13", Verdict::Right);
-        QCOMPARE(window.shape("Shape18").fillColor(), QColor(0, 0, 255));
+        checkVerdict(18, "1", Verdict::None);
         QCOMPARE(window.image("Image10").picture(), catalogue::picture(u"nave4"));
         QVERIFY(window.textBox("Text10").isEnabled());
+    }
+
+    // The keyboard never lands in another answer box after a judged answer: keys typed on
+    // reach no cell, and the next move is at hand.
+    void afterAJudgedAnswerTheKeyboardGoesToTheNextMove_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<Verdict>("verdict");
+        QTest::newRow("wrong, then more digits") << "52" << Verdict::Wrong;
+        QTest::newRow("right, then more digits") << "72" << Verdict::Right;
+    }
+    void afterAJudgedAnswerTheKeyboardGoesToTheNextMove()
+    {
+        QFETCH(QString, typed);
+        QFETCH(Verdict, verdict);
+        FormWindow& window = fixture_->window();
+        // Two ships found: cell 18 (sum 13) left empty, then cell 5 (sum 7).
+        fixture_->claim(1);
+        fixture_->fire(18);
+        fixture_->claim(2);
+        fixture_->fire(5);
+        QCOMPARE(QApplication::focusWidget(), &window.textBox("Text5"));
+        fixture_->recorder().clear();
+        fixture_->answer(typed.left(1));
+        checkVerdict(5, typed.left(1), verdict);
+        QCOMPARE(QApplication::focusWidget(), &window.pictureBox("Picture37"));
+        fixture_->recorder().clear();
+        fixture_->answer(typed.mid(1));
+        QCOMPARE(window.textBox("Text18").text(), QString());
+        QVERIFY(window.textBox("Text18").isEnabled());
+        QVERIFY(!window.shape("Shape18").isVisible());
+        QVERIFY(fixture_->recorder().commands().isEmpty());
     }
 
 private:
