@@ -9,11 +9,14 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
+#include <algorithm>
+
 namespace corsalba::testing {
 namespace {
 
 // _NET_ACTIVE_WINDOW from a pager or task bar, which window managers obey at once.
 constexpr long kSourcePager = 2;
+constexpr int kKeyboardMapMilliseconds = 100;
 
 } // namespace
 
@@ -95,13 +98,56 @@ void XDesktop::click(QPoint global, int button)
     release(button);
 }
 
+void XDesktop::keyCodeEvent(unsigned char code, bool down)
+{
+    XTestFakeKeyEvent(display_, code, down ? True : False, CurrentTime);
+    XSync(display_, False);
+}
+
 void XDesktop::keyEvent(const char* key, bool down)
 {
     const KeySym symbol = XStringToKeysym(key);
     QVERIFY2(symbol != NoSymbol, key);
     const KeyCode code = XKeysymToKeycode(display_, symbol);
     QVERIFY2(code != 0, key);
-    XTestFakeKeyEvent(display_, code, down ? True : False, CurrentTime);
+    keyCodeEvent(code, down);
+}
+
+void XDesktop::typeText(const QString& text)
+{
+    for (QChar character : text) {
+        const QByteArray name = character == u' ' ? QByteArray("space") : QString(character).toLatin1();
+        pressKey(name.constData());
+    }
+}
+
+void XDesktop::typeCharacter(char32_t character)
+{
+    // Unicode keysyms are the code point with this bit set.
+    constexpr KeySym kUnicodeKeysym = 0x01000000;
+    int lowest = 0;
+    int highest = 0;
+    XDisplayKeycodes(display_, &lowest, &highest);
+    int symbolsPerCode = 0;
+    KeySym* map = XGetKeyboardMapping(display_, KeyCode(lowest), highest - lowest + 1, &symbolsPerCode);
+    int spare = 0;
+    for (int code = highest; code >= lowest && spare == 0; --code) {
+        const KeySym* symbols = map + (code - lowest) * symbolsPerCode;
+        if (std::all_of(symbols, symbols + symbolsPerCode, [](KeySym symbol) { return symbol == NoSymbol; }))
+            spare = code;
+    }
+    XFree(map);
+    QVERIFY2(spare != 0, "no spare key code in the keyboard map");
+    KeySym symbol = kUnicodeKeysym | character;
+    XChangeKeyboardMapping(display_, spare, 1, &symbol, 1);
+    XSync(display_, False);
+    // The program reads the new map when the server announces it.
+    settle(kKeyboardMapMilliseconds);
+    keyCodeEvent(static_cast<unsigned char>(spare), true);
+    keyCodeEvent(static_cast<unsigned char>(spare), false);
+    settle(kKeyboardMapMilliseconds);
+    KeySym none = NoSymbol;
+    XChangeKeyboardMapping(display_, spare, 1, &none, 1);
     XSync(display_, False);
 }
 

@@ -38,6 +38,11 @@ public:
     // Keys by X keysym name ("Return", "space", "F4", "Alt_L"): the modifiers go down first, in
     // order, the key goes down and up, and the modifiers come up last.
     void pressKey(const char* key, std::initializer_list<const char*> modifiers = {});
+    // Each character of the text typed as the key that types it.
+    void typeText(const QString& text);
+    // A character no key of the keyboard types (an emoji, say): typed as a key that the
+    // keyboard map is given for the moment, as on-screen keyboards do.
+    void typeCharacter(char32_t character);
 
     // The text the window manager shows in the window's title bar.
     QString titleBarText(const QWidget& window) const;
@@ -60,6 +65,7 @@ private:
     QList<unsigned long> numbersProperty(unsigned long window, const char* property, unsigned long type) const;
     void sendToRoot(unsigned long window, const char* message, long first, long second);
     void keyEvent(const char* key, bool down);
+    void keyCodeEvent(unsigned char code, bool down);
 
     Display* display_;
 };
