@@ -17,7 +17,7 @@ namespace {
 // A thick two-tone frame inside the cell: clear on the sea, on a ship and on a wreck, at any
 // device ratio, and away from the cell's edges, where the row and column numbers lie.
 constexpr qreal kCursorWidth = 3;
-constexpr qreal kCursorInset = 3;
+constexpr qreal kCursorInset = 4;
 const QColor kCursorOuter(0xFF, 0xD7, 0x00); // warm yellow
 const QColor kCursorInner(0x10, 0x10, 0x10);
 

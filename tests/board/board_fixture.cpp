@@ -29,13 +29,18 @@ FormWindow& BoardFixture::window()
 
 void BoardFixture::startRound(const QList<int>& columns, const QList<int>& rows, const QList<int>& shipCells)
 {
+    scriptRound(columns, rows, shipCells);
+    click(window(), QStringLiteral("Command1"));
+}
+
+void BoardFixture::scriptRound(const QList<int>& columns, const QList<int>& rows, const QList<int>& shipCells)
+{
     random_.scriptValues(columns, numberChoices);
     random_.scriptValues(rows, numberChoices);
     QList<int> shipDraws;
     for (int cell : shipCells)
         shipDraws << cell - 1;
     random_.scriptValues(shipDraws, cellChoices);
-    click(window(), QStringLiteral("Command1"));
 }
 
 void BoardFixture::claim(int player)

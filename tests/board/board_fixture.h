@@ -26,7 +26,9 @@ public:
     ScriptedRandom& random() { return random_; }
     ChannelRecorder& recorder() { return recorder_; }
 
-    // Scripts one accepted draw and presses "navi": column numbers, row numbers, ship cells.
+    // Scripts one accepted draw: column numbers, row numbers, ship cells.
+    void scriptRound(const QList<int>& columns, const QList<int>& rows, const QList<int>& shipCells);
+    // Scripts one accepted draw and presses "navi".
     void startRound(const QList<int>& columns, const QList<int>& rows, const QList<int>& shipCells);
     void claim(int player);
     void fire(int cell, Qt::MouseButton button = Qt::LeftButton);
