@@ -40,7 +40,7 @@ bool save(const QImage& image, const QDir& folder, const QString& name, int scal
 
 int main(int argc, char* argv[])
 {
-    QGuiApplication application(argc, argv); // the lettering needs fonts
+    QGuiApplication application(argc, argv);
     if (argc != 3) {
         QTextStream(stderr) << "usage: corsalba-backgrounds <output folder> <title lettering SVG>\n";
         return EXIT_FAILURE;
