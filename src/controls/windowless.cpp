@@ -17,8 +17,17 @@
 namespace corsalba {
 namespace {
 
-const QColor frameColour(0x10, 0x20, 0x30);
+const QColor markerOutline(0x10, 0x20, 0x30);
 constexpr qreal markerOutlineWidth = 1.5;
+// Dark navy: 5:1 and more against the sea the pictures lie on.
+const QColor pictureFrameInk(0x0b, 0x16, 0x22);
+// How far a frame's lines reach beyond its box, in logical pixels, at any device pixel ratio:
+// up to two above and left of it, one below and right of it (see drawFrame).
+const QMargins frameReach(2, 2, 1, 1);
+// The letters of a label keep this far off the sides of its box. A frame's line lies just
+// before its box's edge, and the row numbers reach one pixel into the grid's first column: so
+// their letters keep a clear pixel from the grid's left line.
+constexpr int inkClearance = 3;
 
 Qt::Alignment toQtAlignment(layout::Alignment alignment)
 {
@@ -62,11 +71,51 @@ std::vector<WrappedLine> wrappedLines(const QString& text, const QFont& font, in
     return lines;
 }
 
-void drawFrame(QPainter& painter, const QRect& box)
+// Draws one line of a label, whose box is lineBox. A line wider than the box's clear part
+// (a word that cannot wrap, such as "10" in a row number's box) is drawn narrower, each letter
+// condensed alike, until it fits there.
+void drawLine(QPainter& painter, const QRect& lineBox, const QString& text, const QFont& font,
+              layout::Alignment alignment)
 {
-    painter.setPen(QPen(frameColour, 0));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(box.adjusted(0, 0, -1, -1));
+    const QRect clear = lineBox.adjusted(inkClearance, 0, -inkClearance, 0);
+    const int inkWidth = QFontMetrics(font).tightBoundingRect(text).width();
+    if (inkWidth <= clear.width()) {
+        painter.drawText(lineBox, int(toQtAlignment(alignment) | Qt::AlignTop), text);
+        return;
+    }
+    QFont condensed(font);
+    condensed.setStretch(clear.width() * QFont::Unstretched / inkWidth);
+    const QFontMetrics metrics(condensed);
+    const QRect ink = metrics.tightBoundingRect(text);
+    int left = clear.left() + (clear.width() - ink.width()) / 2;
+    if (alignment == layout::Alignment::Left)
+        left = clear.left();
+    else if (alignment == layout::Alignment::Right)
+        left = clear.right() + 1 - ink.width();
+    painter.save();
+    painter.setFont(condensed);
+    painter.drawText(QPoint(left - ink.left(), lineBox.top() + metrics.ascent()), text);
+    painter.restore();
+}
+
+// A frame is four lines one device-independent pixel wide, in whole device pixels so that it
+// stays sharp and whole at any device pixel ratio. Each line lies on the device pixels just
+// before the edge it marks: two boxes that touch share one line between them, and a frame
+// never reaches under a control that starts where its box ends (the board's bottom bar).
+void drawFrame(QPainter& painter, const QRect& box, QColor ink)
+{
+    const QTransform toDevice = painter.deviceTransform();
+    const int width = std::max(1, qRound(toDevice.m11()));
+    const QPoint start = toDevice.map(QPointF(box.topLeft())).toPoint();
+    const QPoint end = toDevice.map(QPointF(box.left() + box.width(), box.top() + box.height())).toPoint();
+    const QRect outer(start - QPoint(width, width), end - QPoint(1, 1));
+    painter.save();
+    painter.setWorldTransform(toDevice.inverted() * painter.worldTransform()); // draws in device pixels
+    painter.fillRect(QRect(outer.left(), outer.top(), outer.width(), width), ink);
+    painter.fillRect(QRect(outer.left(), end.y() - width, outer.width(), width), ink);
+    painter.fillRect(QRect(outer.left(), outer.top(), width, outer.height()), ink);
+    painter.fillRect(QRect(end.x() - width, outer.top(), width, outer.height()), ink);
+    painter.restore();
 }
 
 } // namespace
@@ -166,7 +215,17 @@ void Image::paint(QPainter& painter) const
             painter.drawPixmap(box.topLeft(), pixmap);
     }
     if (framed_)
-        drawFrame(painter, box);
+        drawFrame(painter, box, frameColour());
+}
+
+QRect Image::paintedArea() const
+{
+    return framed_ ? geometry().marginsAdded(frameReach) : geometry();
+}
+
+QColor Image::frameColour()
+{
+    return pictureFrameInk;
 }
 
 Label::Label(Surface& surface, const layout::Control& definition)
@@ -189,14 +248,24 @@ void Label::setBorderStyle(layout::BorderStyle style)
 {
     if (borderStyle_ == style)
         return;
+    const bool wasFramed = borderStyle_ == layout::BorderStyle::Single;
+    if (wasFramed)
+        repaint(); // where the frame was
     borderStyle_ = style;
-    repaint();
+    if (!wasFramed)
+        repaint();
+}
+
+QRect Label::textArea() const
+{
+    const QRect& box = geometry();
+    return box.adjusted(0, 0, 0, std::max(0, QFontMetrics(font_).height() - box.height()));
 }
 
 QRect Label::paintedArea() const
 {
-    const QRect& box = geometry();
-    return box.adjusted(0, 0, 0, std::max(0, QFontMetrics(font_).height() - box.height()));
+    const QRect text = textArea();
+    return borderStyle_ == layout::BorderStyle::Single ? text.united(geometry().marginsAdded(frameReach)) : text;
 }
 
 void Label::paint(QPainter& painter) const
@@ -205,15 +274,14 @@ void Label::paint(QPainter& painter) const
     if (backStyle_ == layout::BackStyle::Opaque)
         painter.fillRect(box, backColor_);
     painter.save();
-    painter.setClipRect(paintedArea());
+    painter.setClipRect(textArea());
     painter.setFont(font_);
     painter.setPen(foreColor_);
     for (const auto& line : wrappedLines(caption_, font_, box.width(), box.height()))
-        painter.drawText(QRect(box.left(), box.top() + line.top, box.width(), line.height),
-                         int(toQtAlignment(alignment_) | Qt::AlignTop), line.text);
+        drawLine(painter, QRect(box.left(), box.top() + line.top, box.width(), line.height), line.text, font_, alignment_);
     painter.restore();
     if (borderStyle_ == layout::BorderStyle::Single)
-        drawFrame(painter, box);
+        drawFrame(painter, box, frameColour());
 }
 
 Shape::Shape(Surface& surface, const layout::Control& definition)
@@ -238,7 +306,7 @@ void Shape::paint(QPainter& painter) const
     painter.setPen(QPen(Qt::white, 2 * markerOutlineWidth));
     painter.setBrush(fillColor_);
     painter.drawEllipse(box);
-    painter.setPen(QPen(frameColour, markerOutlineWidth));
+    painter.setPen(QPen(markerOutline, markerOutlineWidth));
     painter.setBrush(Qt::NoBrush);
     painter.drawEllipse(box.adjusted(-1, -1, 1, 1));
     painter.restore();

@@ -72,6 +72,10 @@ public:
     const Picture& picture() const { return picture_; }
     void setPicture(const Picture& picture);
     void paint(QPainter& painter) const override;
+    // Its frame lies just outside its top and left edges.
+    QRect paintedArea() const override;
+    // Dark, to stand out from the light sea the pictures lie on.
+    static QColor frameColour();
 
 private:
     Picture picture_;
@@ -89,13 +93,19 @@ public:
     layout::BorderStyle borderStyle() const { return borderStyle_; }
     void setBorderStyle(layout::BorderStyle style);
     void paint(QPainter& painter) const override;
-    // A first line taller than the box is shown whole.
+    // A first line taller than the box is shown whole; a frame lies just outside its top and
+    // left edges.
     QRect paintedArea() const override;
+    // The text's colour, which the layout chose to stand out from what lies behind the label.
+    QColor frameColour() const { return foreColor_; }
 
 protected:
     QString shownText() const override { return caption_; }
 
 private:
+    // Where its text may be drawn: the box, and a first line taller than the box.
+    QRect textArea() const;
+
     QString caption_;
     QColor foreColor_;
     QColor backColor_;

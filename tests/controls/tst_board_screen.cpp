@@ -89,11 +89,12 @@ private slots:
         FormWindow& window = board_->window();
         QCOMPARE(window.image(layout::numbered("Image", cell)).geometry(), QRect(topLeft, QSize(cellPixels, cellPixels)));
 
-        // The frame is a thin dark line along the box; inside it the sea shows unchanged.
+        // The frame is a thin dark line along the box, on the last pixel before each edge, so
+        // that touching cells share it; inside it the sea shows unchanged.
         const QImage seen = snapshot(window);
         const QImage sea = catalogue::picture(u"mare").pixmap(1).toImage();
         const int middle = cellPixels / 2;
-        for (const QPoint edge : {QPoint(middle, 0), QPoint(0, middle), QPoint(cellPixels - 1, middle),
+        for (const QPoint edge : {QPoint(middle, -1), QPoint(-1, middle), QPoint(cellPixels - 1, middle),
                                   QPoint(middle, cellPixels - 1)}) {
             QVERIFY(isDark(seen.pixel(topLeft + edge)));
             QVERIFY(!isDark(sea.pixel(topLeft + edge)));

@@ -1,11 +1,14 @@
 #include "layouts/pictures/catalogue.h"
 #include "picture_measures.h"
 
+#include <QDirIterator>
+#include <QFile>
 #include <QPainter>
 #include <QSvgRenderer>
 #include <QtTest>
 
 #include <stdexcept>
+#include <utility>
 
 using namespace corsalba;
 using namespace corsalba::testing;
@@ -243,6 +246,22 @@ private slots:
             }
     }
 
+    // The warships 2, 3 and 5 are told apart by their colours, not only by the angle they are
+    // seen from.
+    void warshipsDifferInColour()
+    {
+        constexpr double clearlyOtherColour = 40;
+        const auto colourOf = [](int ship) {
+            const QImage image = rendered(qPrintable(QString("nave%1").arg(ship)), 1);
+            return meanOpaqueColour(image, image.rect());
+        };
+        for (const auto& [first, second] : {std::pair(2, 3), std::pair(2, 5), std::pair(3, 5)}) {
+            const double distance = colourDistance(colourOf(first), colourOf(second));
+            QVERIFY2(distance > clearlyOtherColour, qPrintable(QString("nave%1 and nave%2 differ in colour by %3")
+                                                                   .arg(first).arg(second).arg(distance)));
+        }
+    }
+
     void eachWreckIsNotItsShip()
     {
         for (int ship = 1; ship <= 6; ++ship)
@@ -278,6 +297,23 @@ private slots:
             QVERIFY2(countPixels(image, note, isYellow) > 300 * ratio * ratio, "the note is readable");
             QVERIFY2(note.bottom() / ratio < 566, qPrintable(QString::number(note.bottom() / ratio)));
             QVERIFY2(note.top() / ratio > 520, qPrintable(QString::number(note.top() / ratio)));
+        }
+    }
+
+    // Lettering is drawn as shapes in the drawings themselves: no drawing looks different, or
+    // loses its letters, on a machine with other fonts.
+    void noDrawingDependsOnInstalledFonts()
+    {
+        QStringList drawings{QStringLiteral(CORSALBA_TITLE_LETTERING)};
+        for (QDirIterator it(":/pictures", {"*.svg"}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+            drawings << it.next();
+        QVERIFY(drawings.size() > catalogue::names().size() / 2);
+        for (const QString& drawing : drawings) {
+            QFile file(drawing);
+            QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(drawing));
+            const QByteArray source = file.readAll();
+            QVERIFY2(QSvgRenderer(source).isValid(), qPrintable(drawing));
+            QVERIFY2(!source.contains("<text") && !source.contains("font-family"), qPrintable(drawing + " writes text in a font"));
         }
     }
 

@@ -1,5 +1,6 @@
 #include "picture_measures.h"
 
+#include <cmath>
 #include <cstdlib>
 
 namespace corsalba::testing {
@@ -33,6 +34,30 @@ QRect boundingBox(const QImage& image, const std::function<bool(QColor)>& test)
 bool isOpaque(QColor pixel)
 {
     return pixel.alpha() >= opaqueAlpha;
+}
+
+QColor meanOpaqueColour(const QImage& image, const QRect& area)
+{
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    const QRect inside = area.intersected(argb.rect());
+    double red = 0, green = 0, blue = 0;
+    int count = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QColor pixel = QColor::fromRgba(argb.pixel(x, y));
+            if (!isOpaque(pixel))
+                continue;
+            red += pixel.red();
+            green += pixel.green();
+            blue += pixel.blue();
+            ++count;
+        }
+    return count ? QColor(qRound(red / count), qRound(green / count), qRound(blue / count)) : QColor();
+}
+
+double colourDistance(QColor first, QColor second)
+{
+    return std::hypot(first.red() - second.red(), first.green() - second.green(), first.blue() - second.blue());
 }
 
 double differingShare(const QImage& first, const QImage& second)

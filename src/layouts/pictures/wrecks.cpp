@@ -4,56 +4,60 @@
 
 #include <QPainter>
 #include <QString>
+#include <QSvgRenderer>
 
-#include <array>
+#include <stdexcept>
 
 namespace corsalba::pictures {
 
 namespace {
 
-const QPointF spriteCentre(50, 50);
+const QString foamDrawing = QStringLiteral(":/pictures/sprites/schiuma.svg");
 
-// How each ship lies as it goes down. The ship's drawing is turned about its own
-// centre, scaled, moved so that centre lands on `centre`, and cut at `waterline`;
-// the foam ring hides the cut. Everything is kept right of the cell's marker corner.
-struct SinkingPose {
-    qreal angle; // degrees, clockwise
-    qreal scale;
-    QPointF centre;
-    int waterline;
-    QRectF foam;
-};
+QString shipDrawing(int ship)
+{
+    return QStringLiteral(":/pictures/sprites/nave%1.svg").arg(ship);
+}
 
-constexpr std::array<SinkingPose, shipCount> poses{{
-    {-22, 1.00, {58, 70}, 86, {34, 76, 56, 15}},
-    {-66, 1.00, {62, 100}, 86, {40, 76, 44, 15}},
-    {0, 0.95, {60, 80}, 86, {28, 76, 64, 15}},
-    {-70, 0.95, {60, 70}, 86, {34, 76, 54, 15}},
-    {-80, 0.95, {62, 70}, 86, {40, 76, 46, 15}},
-    {35, 0.95, {58, 66}, 86, {30, 76, 62, 15}},
-}};
+QString wreckDrawing(int ship)
+{
+    return QStringLiteral(":/pictures/sprites/relitto%1.svg").arg(ship);
+}
+
+// An element every sinking drawing must have.
+void requireElement(const QSvgRenderer& drawing, const QString& path, const QString& id)
+{
+    if (!drawing.elementExists(id))
+        throw std::runtime_error(QStringLiteral("%1 has no element \"%2\"").arg(path, id).toStdString());
+}
 
 } // namespace
 
 QImage renderWreck(int ship, qreal devicePixelRatio)
 {
-    const SinkingPose& pose = poses.at(ship - 1);
+    const QString path = wreckDrawing(ship);
+    const QSvgRenderer wreck(path);
+    for (const char* id : {"pose", "seen", "water", "foam", "bubbles"})
+        requireElement(wreck, path, QString::fromLatin1(id));
+    const QRectF frame(QPointF(0, 0), spriteSize);
+
     QImage canvas = transparentCanvas(spriteSize, devicePixelRatio);
     QPainter painter(&canvas);
     painter.setRenderHint(QPainter::Antialiasing);
 
+    // The ship, placed as its sinking drawing poses it, and nothing of it deeper than seen.
     painter.save();
-    painter.setClipRect(QRect(0, 0, spriteSize.width(), pose.waterline));
-    painter.translate(pose.centre);
-    painter.rotate(pose.angle);
-    painter.scale(pose.scale, pose.scale);
-    painter.translate(-spriteCentre);
-    // The ship without its wake: a sinking ship leaves none.
-    paintSvgElement(painter, QStringLiteral(":/pictures/sprites/nave%1.svg").arg(ship), QStringLiteral("ship"),
-                    QRectF(QPointF(0, 0), spriteSize));
+    painter.setClipRect(wreck.boundsOnElement(QStringLiteral("seen")));
+    painter.setTransform(wreck.transformForElement(QStringLiteral("pose")), true);
+    paintSvgElement(painter, shipDrawing(ship), QStringLiteral("ship"), frame);
     painter.restore();
 
-    paintSvg(painter, QStringLiteral(":/pictures/sprites/schiuma.svg"), pose.foam);
+    // The sea over the part of it under water, then the foam and bubbles around it.
+    painter.setCompositionMode(QPainter::CompositionMode_SourceAtop);
+    paintSvgElement(painter, path, QStringLiteral("water"), frame);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    paintSvg(painter, foamDrawing, wreck.boundsOnElement(QStringLiteral("foam")));
+    paintSvgElement(painter, path, QStringLiteral("bubbles"), frame);
     return canvas;
 }
 

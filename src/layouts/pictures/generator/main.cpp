@@ -21,8 +21,11 @@ constexpr QSize seaSize(1000, 750);
 constexpr QSize titleSize(800, 600);
 const QPointF seaOrigin(0, 0);
 const QPointF titleOrigin(1500, 900);
-constexpr double seaBrightness = 1.0;
-constexpr double titleBrightness = 0.9; // a touch darker so the lettering stands out
+// Relative luminance of the board's and instructions' sea: light enough for the blue numbers
+// (#0000FF) to stand out at 2.5:1 (0.2555 or more), dark enough for the light-cyan instruction
+// lines (#C0FFFF) at 3:1 (0.2665 or less).
+constexpr double seaLuminance = 0.2625;
+constexpr double titleLuminance = 0.20; // a touch darker so the lettering stands out
 
 bool save(const QImage& image, const QDir& folder, const QString& name, int scale)
 {
@@ -37,7 +40,7 @@ bool save(const QImage& image, const QDir& folder, const QString& name, int scal
 
 int main(int argc, char* argv[])
 {
-    QGuiApplication application(argc, argv); // the lettering needs fonts
+    QGuiApplication application(argc, argv);
     if (argc != 3) {
         QTextStream(stderr) << "usage: corsalba-backgrounds <output folder> <title lettering SVG>\n";
         return EXIT_FAILURE;
@@ -50,10 +53,10 @@ int main(int argc, char* argv[])
     }
 
     for (int scale : scales) {
-        if (!save(paintSea(seaSize, scale, seaOrigin, seaBrightness), folder, "mare", scale))
+        if (!save(paintSea(seaSize, scale, seaOrigin, seaLuminance), folder, "mare", scale))
             return EXIT_FAILURE;
 
-        QImage title = paintSea(titleSize, scale, titleOrigin, titleBrightness);
+        QImage title = paintSea(titleSize, scale, titleOrigin, titleLuminance);
         QPainter painter(&title);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::TextAntialiasing);
