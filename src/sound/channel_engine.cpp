@@ -6,8 +6,9 @@ namespace corsalba::sound {
 
 namespace {
 
-// FluidSynth's default of 0.2 leaves our tunes far below desktop sound.
-constexpr double kSynthGain = 0.6;
+// The title and turn music at -18 LUFS, the level of desktop sound (FluidSynth's default of
+// 0.2 leaves them near -28 LUFS); the scores balance the tunes against each other.
+constexpr double kSynthGain = 1.1;
 
 } // namespace
 
@@ -74,9 +75,17 @@ void ChannelEngine::silence()
     fluid_.fluid_synth_all_sounds_off(synth_, -1);
 }
 
+// FluidSynth plays the MIDI events due within one call at the start of that call, so a call
+// of many blocks moves notes by up to its length. One block at a time keeps every note where
+// the file puts it, whatever lengths the output asks for.
 void ChannelEngine::render(std::span<float> left, std::span<float> right)
 {
-    fluid_.fluid_synth_write_float(synth_, int(left.size()), left.data(), 0, 1, right.data(), 0, 1);
+    for (std::size_t done = 0; done < left.size();) {
+        const std::size_t piece = std::min(left.size() - done, std::size_t(kSynthBlockFrames - framesIntoBlock_));
+        fluid_.fluid_synth_write_float(synth_, int(piece), left.data() + done, 0, 1, right.data() + done, 0, 1);
+        framesIntoBlock_ = (framesIntoBlock_ + int(piece)) % kSynthBlockFrames;
+        done += piece;
+    }
 }
 
 qint32 ChannelEngine::currentTick() const

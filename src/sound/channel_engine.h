@@ -45,6 +45,8 @@ private:
     bool build(const QByteArray& file);
     static int onTick(void* data, int tick);
 
+    static constexpr int kSynthBlockFrames = 64; // FluidSynth's own block
+
     const FluidSynthLibrary& fluid_ = fluidSynth(); // loaded with the soundfont
     std::shared_ptr<LoadedSoundFont> font_;
     const qint32 length_;
@@ -53,6 +55,7 @@ private:
     fluid_synth_t* synth_ = nullptr;
     fluid_player_t* player_ = nullptr;
     bool fontAdded_ = false;
+    int framesIntoBlock_ = 0; // the mixer's thread
     std::atomic<int> armedGeneration_ {-1};
     std::atomic<int> startSeenGeneration_ {-1};
     std::atomic<int> postedGeneration_ {-1};

@@ -3,14 +3,9 @@
 #include "sound/channel_mixer.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <cstdio>
-#include <dlfcn.h>
-#include <ctime>
 #include <utility>
 
 namespace corsalba::sound {
-static FILE* scratchLog() { static FILE* f = fopen(getenv("CD"), "a"); setvbuf(f, nullptr, _IOLBF, 0); return f; }
 
 namespace {
 
@@ -102,15 +97,14 @@ void PulseOutput::openStream()
     }
     pulse_.pa_stream_set_state_callback(stream_, &PulseOutput::onStreamState, this);
     pulse_.pa_stream_set_write_callback(stream_, &PulseOutput::onWritable, this);
-    // The whole way to the speakers holds kBufferFrames: the server sizes its own part to fit.
-    const int scratchFrames = getenv("CB") ? atoi(getenv("CB")) : kBufferFrames;
-    const std::uint32_t scratchMinreq = getenv("CM") ? atoi(getenv("CM")) * kBytesPerFrame : kServerDefault;
+    // The whole way to the speakers holds kBufferFrames: the server sizes its own part to fit,
+    // and asks for more whenever kRequestFrames have played.
     const pa_buffer_attr buffer {.maxlength = kServerDefault,
-                                 .tlength = scratchFrames * kBytesPerFrame,
+                                 .tlength = kBufferFrames * kBytesPerFrame,
                                  .prebuf = kServerDefault,
-                                 .minreq = scratchMinreq,
+                                 .minreq = kRequestFrames * kBytesPerFrame,
                                  .fragsize = kServerDefault};
-    const auto flags = pa_stream_flags_t(getenv("CA") ? 0 : PA_STREAM_ADJUST_LATENCY);
+    const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY);
     if (pulse_.pa_stream_connect_playback(stream_, nullptr, &buffer, flags, nullptr, nullptr) < 0)
         fail();
 }
@@ -119,14 +113,8 @@ void PulseOutput::onStreamState(pa_stream* stream, void* data)
 {
     auto* output = static_cast<PulseOutput*>(data);
     const pa_stream_state_t state = output->pulse_.pa_stream_get_state(stream);
-    if (state == PA_STREAM_READY) {
-        if (getenv("CD")) {
-            auto get = reinterpret_cast<const pa_buffer_attr* (*)(pa_stream*)>(dlsym(RTLD_DEFAULT, "pa_stream_get_buffer_attr"));
-            const pa_buffer_attr* a = get(stream);
-            fprintf(scratchLog(), "SCRATCH attr maxlength %u tlength %u prebuf %u minreq %u (frames %u %u %u)\n", a->maxlength, a->tlength, a->prebuf, a->minreq, a->tlength/8, a->prebuf/8, a->minreq/8);
-        }
+    if (state == PA_STREAM_READY)
         output->report_(Event::Ready);
-    }
     else if (isOver(state))
         output->fail();
 }
@@ -142,15 +130,8 @@ void PulseOutput::onWritable(pa_stream*, size_t bytes, void* data)
     static_cast<PulseOutput*>(data)->write(bytes);
 }
 
-static long long scratchNow() { timespec t; clock_gettime(CLOCK_MONOTONIC, &t); return t.tv_sec*1000000000LL+t.tv_nsec; }
 void PulseOutput::write(size_t bytes)
 {
-    static long long last = 0; static long long worstGap = 0; static int calls = 0; static long long worstMix = 0;
-    long long now = scratchNow();
-    if (last && now - last > worstGap) worstGap = now - last;
-    last = now; ++calls;
-    struct Report { ~Report() {} };
-    long long mixStart = now;
     while (bytes >= kBytesPerFrame) {
         void* buffer = nullptr;
         size_t granted = bytes;
@@ -169,8 +150,6 @@ void PulseOutput::write(size_t bytes)
             return;
         bytes -= frames * kBytesPerFrame;
     }
-    long long took = scratchNow() - mixStart; if (took > worstMix) worstMix = took;
-    if (getenv("CD") && calls % 200 == 0) fprintf(scratchLog(), "SCRATCH calls %d worst gap %.1f ms worst mix %.2f ms\n", calls, worstGap/1e6, worstMix/1e6);
 }
 
 } // namespace corsalba::sound

@@ -16,9 +16,14 @@ class ChannelMixer;
 // neither the program nor its end.
 class PulseOutput {
 public:
-    // From the server to the speakers, the stream holds this much sound: a new sound is
-    // heard this long after the mixer first plays it. Chosen from measurement (README).
-    static constexpr int kBufferFrames = 2048;
+    // From the mixer to the speakers the stream holds this much sound (93 ms): a new sound
+    // is heard at most this long after its command, and the program may be kept from
+    // running for nearly as long without a gap. Chosen from measurement (README): 2048
+    // frames left gaps on a loaded 2-core machine.
+    static constexpr int kBufferFrames = 4096;
+    // The stream is topped up whenever this much has played: small, so that little of the
+    // buffer is ever missing when the program is held up.
+    static constexpr int kRequestFrames = 512;
 
     enum class Event {
         Ready,  // the stream plays

@@ -42,16 +42,21 @@ double millisecondsIn(qsizetype frames)
 
 Loudness loudnessOf(const Recording& recording, qsizetype from, qsizetype to)
 {
+    return loudnessOf(recording.left, recording.right, from, to);
+}
+
+Loudness loudnessOf(const std::vector<float>& left, const std::vector<float>& right, qsizetype from, qsizetype to)
+{
     from = std::max<qsizetype>(from, 0);
-    to = std::min(to, recording.frames());
+    to = std::min(to, qsizetype(left.size()));
     const std::unique_ptr<ebur128_state, void (*)(ebur128_state*)> meter(
         ebur128_init(kStereo, SoundServer::kSampleRate, EBUR128_MODE_I | EBUR128_MODE_SAMPLE_PEAK),
         [](ebur128_state* state) { ebur128_destroy(&state); });
     std::vector<float> interleaved;
     interleaved.reserve(std::size_t(std::max<qsizetype>(to - from, 0)) * kStereo);
     for (qsizetype frame = from; frame < to; ++frame) {
-        interleaved.push_back(recording.left[frame]);
-        interleaved.push_back(recording.right[frame]);
+        interleaved.push_back(left[frame]);
+        interleaved.push_back(right[frame]);
     }
     Loudness loudness;
     ebur128_add_frames_float(meter.get(), interleaved.data(), interleaved.size() / kStereo);

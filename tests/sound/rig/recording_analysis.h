@@ -20,6 +20,7 @@ struct Loudness {
     double integratedLufs = 0.0;
     float samplePeak = 0.0f;
 };
+Loudness loudnessOf(const std::vector<float>& left, const std::vector<float>& right, qsizetype from, qsizetype to);
 Loudness loudnessOf(const Recording& recording, qsizetype from, qsizetype to);
 
 // Where both channels of the program's output are exactly zero for at least minFrames:
