@@ -157,15 +157,6 @@ private slots:
             // What else was heard: the cut sound, until it has faded out.
             const std::vector<float> rest = residual(recording, tune, start, windowStart, windowEnd);
             const qsizetype silent = silentFrom(rest, windowStart);
-            if (start >= 0) {
-                qsizetype firstAfter = -1; float worst = 0;
-                for (qsizetype f = start + sound::ChannelMixer::kFadeFrames - windowStart; f < qsizetype(rest.size()) / 2; ++f) {
-                    const float v = std::max(std::abs(rest[2 * f]), std::abs(rest[2 * f + 1]));
-                    if (v != 0 && firstAfter < 0) firstAfter = f;
-                    worst = std::max(worst, v);
-                }
-                qInfo("DEBUG residual after fade: first nonzero at %.1f ms after start, worst %g", firstAfter < 0 ? -1.0 : millisecondsIn(firstAfter + windowStart - start), double(worst));
-            }
             const qsizetype fadeEndsBy = start >= 0 ? start + sound::ChannelMixer::kFadeFrames
                                                     : plain + framesIn(kPlainClientSlackMs / 1000) + sound::PulseOutput::kBufferFrames;
             QString cut = u"nothing cut"_qs;

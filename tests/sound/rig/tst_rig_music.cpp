@@ -108,11 +108,6 @@ private slots:
         const qsizetype cueFrame = recording.frameAt(cue);
         const qsizetype start = exactStart(recording, expected, cueFrame - framesIn(kLeadSeconds),
                                            cueFrame + framesIn(kSettleSeconds), sound::ChannelMixer::kFadeFrames);
-        {
-            qsizetype first = cueFrame;
-            while (first < recording.frames() && recording.left[first] == 0.0f) ++first;
-            qInfo("DEBUG cue frame %lld of %lld, first sound %.1f ms after cue; start %lld", (long long)cueFrame, (long long)recording.frames(), millisecondsIn(first - cueFrame), (long long)start);
-        }
         QVERIFY2(start >= 0, "the tune is not heard as the synthesiser renders it");
         const qsizetype end = start + framesIn(kListenSeconds);
         QVERIFY2(end <= recording.frames(), qPrintable(u"only %1 s recorded"_qs.arg(millisecondsIn(recording.frames()) / 1000)));
@@ -127,11 +122,6 @@ private slots:
         const qsizetype firstPass = std::min(end, start + framesIn(tuneSeconds));
         const std::vector<float> difference = residual(recording, expected, start, start, firstPass);
         const float largestDifference = std::ranges::max(difference, {}, [](float value) { return std::abs(value); });
-        {
-            qsizetype firstDiff = -1;
-            for (std::size_t i = 0; i < difference.size(); ++i) if (difference[i] != 0.0f) { firstDiff = qsizetype(i / 2); break; }
-            qInfo("DEBUG largest difference %g, first difference at %.1f ms of %.1f ms", double(largestDifference), millisecondsIn(firstDiff), millisecondsIn(firstPass - start));
-        }
         QCOMPARE(std::abs(largestDifference), 0.0f);
 
         if (firstPass < end) {
