@@ -1,5 +1,7 @@
 #include "sound_server.h"
 
+#include "monotonic_clock.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -172,7 +174,7 @@ void SoundServer::thaw()
         frozen_ = false;
 }
 
-void SoundServer::playReference() const
+qint64 SoundServer::playReference() const
 {
     QProcess client;
     client.setProcessEnvironment(clientEnvironment());
@@ -181,7 +183,9 @@ void SoundServer::playReference() const
                          path(QStringLiteral("reference.wav"))});
     client.setStandardOutputFile(QProcess::nullDevice());
     client.setStandardErrorFile(QProcess::nullDevice());
+    const qint64 started = monotonicNanoseconds();
     client.startDetached();
+    return started;
 }
 
 int SoundServer::clientsOfProcess(qint64 processId) const

@@ -39,9 +39,9 @@ public:
     void freeze();
     void thaw();
 
-    // Starts paplay on the reference channel with a short tone burst and returns at once:
-    // a plain client started at the same moment as whatever the test does next.
-    void playReference() const;
+    // Starts paplay on the reference channel with a short tone burst and returns at once,
+    // with the monotonic time it was started at: a plain client to compare the game with.
+    qint64 playReference() const;
     // The clients connected to the server from one process (pactl list clients).
     int clientsOfProcess(qint64 processId) const;
 

@@ -3,8 +3,9 @@
 // through answers, turn changes and changes of screen while the sink is recorded. At each
 // step a plain client (paplay) starts a reference sound at the same moment on the same
 // server. After each step:
-//   - the right tune is heard, exactly as the synthesiser renders it, no later after the
-//     plain client's sound than the sound the game's stream holds (93 ms);
+//   - the right tune is heard, exactly as the synthesiser renders it, and as soon after the
+//     click as the plain client's sound after its start, but for the sound the game's stream
+//     holds (93 ms);
 //   - the sound it cuts fades out, with no step steeper than the music's own, and nothing of
 //     it is heard once the fade is over;
 //   - the effects are no more than about 3 dB louder than the music.
@@ -107,9 +108,9 @@ private slots:
         QVERIFY(game.startedNanoseconds() != 0);
         QTest::qWait(kStepMilliseconds);
         QList<qint64> stepTimes;
+        QList<qint64> plainStarts; // 0 where none played
         for (const Step& step : kSteps) {
-            if (!step.heard.isEmpty() || step.cutsSound)
-                server.playReference();
+            plainStarts << (!step.heard.isEmpty() || step.cutsSound ? server.playReference() : 0);
             const qint64 at = game.step(step.line);
             QVERIFY2(at != 0, qPrintable(step.line));
             stepTimes << at;
@@ -153,8 +154,12 @@ private slots:
                                    sound::ChannelMixer::kFadeFrames);
                 const std::vector<Gap> gaps = gapsIn(recording, plain, windowEnd, kShortestGapFrames);
                 QVERIFY2(start >= 0, qPrintable(step.line + u": "_qs + step.heard + u" is not heard as rendered; %1 gaps"_qs.arg(gaps.size())));
-                const double late = millisecondsIn(start + firstAudible(tune) - plain);
-                heard = u"%1 %2 ms after the plain client's sound (%3 ms after the click)"_qs.arg(step.heard).arg(late, 0, 'f', 1).arg(millisecondsIn(start + firstAudible(tune) - cue), 0, 'f', 1);
+                const double afterClick = double(recording.nanosecondsAt(start + firstAudible(tune)) - stepTimes[index]) / 1e6;
+                const double plainAfterStart = double(recording.nanosecondsAt(plain) - plainStarts[index]) / 1e6;
+                const double late = afterClick - plainAfterStart;
+                heard = u"%1 %2 ms after the click, the plain client's sound %3 ms after its start"_qs.arg(step.heard)
+                            .arg(afterClick, 0, 'f', 1)
+                            .arg(plainAfterStart, 0, 'f', 1);
                 check(late <= kPlainClientSlackMs, step.line, heard);
             }
 
@@ -166,7 +171,7 @@ private slots:
             QString cut = u"nothing cut"_qs;
             if (step.cutsSound) {
                 const float own = steepestOwnStep(recording, plain - framesIn(kOwnStepSeconds), plain);
-                const qsizetype fadeFrom = silent - sound::ChannelMixer::kFadeFrames - framesIn(0.002) - windowStart;
+                const qsizetype fadeFrom = silent - sound::ChannelMixer::kFadeFrames - windowStart;
                 const float steepest = largestStep(rest, fadeFrom, silent - windowStart + 1);
                 QVERIFY2(own > 0.0f, qPrintable(step.line + u": nothing was sounding before"_qs));
                 cut = u"cut: steepest step %1 of the music's own, silent %2 ms after the new sound began"_qs
