@@ -276,8 +276,6 @@ int main(int argc, char* argv[])
     };
     rows.push_back({QStringLiteral("Click to first audible sample through the sound server (OK on the credits)"),
                     samples.median(QStringLiteral("click_sound")), QStringLiteral("ms"), samples.count(QStringLiteral("click_sound"))});
-    rows.push_back({QStringLiteral("Click to first audible sample through the sound server (OK on the credits)"),
-                    samples.median(QStringLiteral("click_sound")), QStringLiteral("ms"), samples.count(QStringLiteral("click_sound"))});
     for (const auto& [figure, label] : kHandlers) {
         const bool screenChange = label.contains(u"change of screen");
         rows.push_back({label, samples.median(figure), QStringLiteral("ms"), samples.count(figure),
