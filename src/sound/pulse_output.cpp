@@ -138,6 +138,10 @@ void PulseOutput::write(size_t bytes)
         if (pulse_.pa_stream_begin_write(stream_, &buffer, &granted) < 0 || !buffer)
             return;
         const std::size_t frames = std::min(bytes, granted) / kBytesPerFrame;
+        if (frames == 0) {
+            pulse_.pa_stream_cancel_write(stream_);
+            return;
+        }
         left_.resize(std::max(left_.size(), frames));
         right_.resize(std::max(right_.size(), frames));
         mixer_.mix(std::span(left_.data(), frames), std::span(right_.data(), frames));
