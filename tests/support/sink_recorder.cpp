@@ -1,7 +1,6 @@
 #include "sink_recorder.h"
 
 #include "monotonic_clock.h"
-#include "sound_server.h"
 
 #include <QStringList>
 
@@ -40,10 +39,10 @@ qsizetype Recording::frameAt(qint64 nanoseconds) const
     return qsizetype((nanoseconds - startNanoseconds) * SoundServer::kSampleRate / kNanosecondsPerSecond);
 }
 
-SinkRecorder::SinkRecorder(const SoundServer& server)
+SinkRecorder::SinkRecorder(const SoundServer& server, SoundServer::Sink sink)
 {
     const QStringList arguments {QStringLiteral("parec"),
-                                 QStringLiteral("--device=%1.monitor").arg(server.sinkName()),
+                                 QStringLiteral("--device=%1.monitor").arg(server.sinkName(sink)),
                                  QStringLiteral("--raw"),
                                  QStringLiteral("--format=float32le"),
                                  QStringLiteral("--rate=%1").arg(SoundServer::kSampleRate),

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sound_server.h"
+
 #include <QByteArray>
 #include <QtGlobal>
 
@@ -10,7 +12,6 @@
 
 namespace corsalba::testing {
 
-class SoundServer;
 
 // What the sink played, channel by channel, placed on the monotonic clock.
 struct Recording {
@@ -24,13 +25,13 @@ struct Recording {
     qsizetype frameAt(qint64 nanoseconds) const; // may lie outside the recording
 };
 
-// Records the sink's monitor with parec from construction to finish(). Each piece of sound
+// Records a sink's monitor with parec from construction to finish(). Each piece of sound
 // is timed as it arrives; since none can arrive before it was played, the earliest arrival
 // relative to its place in the recording tells when the recording started.
 class SinkRecorder {
 public:
     // Returns once the sound flows (isRecording()), or parec has failed.
-    explicit SinkRecorder(const SoundServer& server);
+    explicit SinkRecorder(const SoundServer& server, SoundServer::Sink sink = SoundServer::Sink::Program);
     ~SinkRecorder();
     SinkRecorder(const SinkRecorder&) = delete;
     SinkRecorder& operator=(const SinkRecorder&) = delete;

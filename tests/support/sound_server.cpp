@@ -18,6 +18,7 @@ namespace corsalba::testing {
 namespace {
 
 constexpr auto kSinkName = "corsalba_rig";
+constexpr auto kReferenceSinkName = "corsalba_rig_reference";
 constexpr auto kChannelMap = "front-left,front-right,rear-center";
 constexpr int kStartMilliseconds = 10000;
 constexpr int kPollMilliseconds = 20;
@@ -81,17 +82,17 @@ bool SoundServer::start()
     server_.setProcessEnvironment(environment);
     server_.setStandardOutputFile(path(QStringLiteral("server.log")));
     server_.setStandardErrorFile(path(QStringLiteral("server.log")));
-    server_.start(QStringLiteral("pulseaudio"),
-                  {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
-                   QStringLiteral("--use-pid-file=no"), QStringLiteral("--log-target=stderr"),
-                   QStringLiteral("--load=module-native-protocol-unix auth-anonymous=1 socket=")
-                       + path(QStringLiteral("native")),
-                   QStringLiteral("--load=module-null-sink sink_name=%1 format=float32le rate=%2 channels=%3 "
-                                  "channel_map=%4")
-                       .arg(QString::fromLatin1(kSinkName))
-                       .arg(kSampleRate)
-                       .arg(kChannels)
-                       .arg(QString::fromLatin1(kChannelMap))});
+    QStringList arguments {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
+                           QStringLiteral("--use-pid-file=no"), QStringLiteral("--log-target=stderr"),
+                           QStringLiteral("--load=module-native-protocol-unix auth-anonymous=1 socket=")
+                               + path(QStringLiteral("native"))};
+    for (const char* sink : {kSinkName, kReferenceSinkName}) // the first is the default
+        arguments << QStringLiteral("--load=module-null-sink sink_name=%1 format=float32le rate=%2 channels=%3 channel_map=%4")
+                         .arg(QString::fromLatin1(sink))
+                         .arg(kSampleRate)
+                         .arg(kChannels)
+                         .arg(QString::fromLatin1(kChannelMap));
+    server_.start(QStringLiteral("pulseaudio"), arguments);
     if (!server_.waitForStarted(kStartMilliseconds)) {
         failure_ = QStringLiteral("pulseaudio did not start: ") + server_.errorString();
         return false;
@@ -157,9 +158,9 @@ QProcessEnvironment SoundServer::clientEnvironment() const
     return environment;
 }
 
-QString SoundServer::sinkName() const
+QString SoundServer::sinkName(Sink sink) const
 {
-    return QString::fromLatin1(kSinkName);
+    return QString::fromLatin1(sink == Sink::Program ? kSinkName : kReferenceSinkName);
 }
 
 void SoundServer::freeze()
@@ -179,7 +180,7 @@ qint64 SoundServer::playReference() const
     QProcess client;
     client.setProcessEnvironment(clientEnvironment());
     client.setProgram(QStringLiteral("paplay"));
-    client.setArguments({QStringLiteral("--device=") + sinkName(), QStringLiteral("--channel-map=rear-center"),
+    client.setArguments({QStringLiteral("--device=") + sinkName(Sink::Reference), QStringLiteral("--channel-map=rear-center"),
                          path(QStringLiteral("reference.wav"))});
     client.setStandardOutputFile(QProcess::nullDevice());
     client.setStandardErrorFile(QProcess::nullDevice());

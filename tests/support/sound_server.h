@@ -7,14 +7,15 @@
 
 namespace corsalba::testing {
 
-// A private PulseAudio server with one null sink, started and stopped by the test that owns
+// A private PulseAudio server with two null sinks, started and stopped by the test that owns
 // it, in a runtime folder of its own: no sound card, no desktop session, nothing shared with
-// other tests running at the same time. What the clients play lands in the sink, whose
-// monitor SinkRecorder records.
+// other tests running at the same time. What the clients play lands in a sink, whose monitor
+// SinkRecorder records: the program plays to the default sink, and the reference sounds of
+// plain clients (playReference) go to a sink of their own, so that a new stream there never
+// makes the program's sink re-render what its monitor has already handed on.
 //
-// The sink has three channels: the program's stereo output goes to front left and right, and
-// rear centre is kept for the reference sounds that plain clients play (playReference), so
-// the two can be told apart in one recording with one clock.
+// Each sink has three channels: the program's stereo output goes to front left and right,
+// the reference sounds to rear centre.
 class SoundServer {
 public:
     static constexpr int kSampleRate = 44100;
@@ -32,7 +33,8 @@ public:
 
     // The environment a client of this server runs in: this process's, pointed at the server.
     QProcessEnvironment clientEnvironment() const;
-    QString sinkName() const;
+    enum class Sink { Program, Reference };
+    QString sinkName(Sink sink = Sink::Program) const;
     qint64 processId() const { return server_.processId(); }
 
     // The server stops answering (SIGSTOP) and takes up where it was (SIGCONT).

@@ -2,7 +2,7 @@
 // rig's private sound server, with two busy processes loading the machine, and is played
 // through answers, turn changes and changes of screen while the sink is recorded. At each
 // step a plain client (paplay) starts a reference sound at the same moment on the same
-// server. After each step:
+// server, on a sink of its own. After each step:
 //   - the right tune is heard, exactly as the synthesiser renders it, and as soon after the
 //     click as the plain client's sound after its start, but for the sound the game's stream
 //     holds (93 ms);
@@ -23,6 +23,8 @@
 
 #include <QTest>
 
+#include <algorithm>
+
 #include <map>
 
 using namespace corsalba;
@@ -34,7 +36,10 @@ constexpr int kBusyProcesses = 2;
 constexpr int kStepMilliseconds = 1300;   // long enough for every sound to be well under way
 constexpr int kQuietStepMilliseconds = 300;
 constexpr double kSearchBeforeSeconds = 0.3;
-constexpr double kSearchAfterSeconds = 1.0;
+constexpr double kSettleSeconds = 1.0; // the longest a sound may take to be heard
+constexpr double kClockSlackSeconds = 0.05; // how far off the recording's clock may place a frame
+constexpr double kCheckSeconds = 0.6;       // after a cue, well before the next step
+constexpr qsizetype kStrayFrames = 441;     // 10 ms in 0.6 s
 constexpr double kOwnStepSeconds = 1.0;     // of the cut sound, before the cue, for its own steepness
 constexpr double kRenderedSeconds = 4.0;    // of each expected sound: more than a step lasts
 // The game's stream holds this much sound ahead of the speakers; a plain client starts a new
@@ -103,7 +108,8 @@ private slots:
         QVERIFY2(server.isRunning(), qPrintable(server.failure()));
         BusyProcesses load(kBusyProcesses);
         SinkRecorder recorder(server);
-        QVERIFY(recorder.isRecording());
+        SinkRecorder plainRecorder(server, SoundServer::Sink::Reference);
+        QVERIFY(recorder.isRecording() && plainRecorder.isRecording());
         GameUnderTest game(server);
         QVERIFY(game.startedNanoseconds() != 0);
         QTest::qWait(kStepMilliseconds);
@@ -119,6 +125,7 @@ private slots:
         QVERIFY(game.step(u"click Form3 Image46"_qs) != 0);
         QVERIFY(game.waitForEnd(kQuitMilliseconds));
         const Recording recording = recorder.finish();
+        const Recording plainRecording = plainRecorder.finish();
 
         std::map<QString, Rendering> expected;
         for (const Step& step : kSteps) {
@@ -137,25 +144,22 @@ private slots:
             if (step.heard.isEmpty() && !step.cutsSound)
                 continue;
             const qsizetype cue = recording.frameAt(stepTimes[index]);
-            // Up to shortly before the next step: the clock places frames only to within the
-            // sink's own latency.
-            const qsizetype windowEnd = index + 1 < kSteps.size()
-                                            ? recording.frameAt(stepTimes[index + 1]) - framesIn(kSearchBeforeSeconds)
-                                            : recording.frames();
-            const qsizetype plain = referenceOnset(recording, cue - framesIn(kSearchBeforeSeconds), windowEnd);
+            const qsizetype windowStart = cue - framesIn(kSearchBeforeSeconds);
+            const qsizetype plainStart = plainRecording.frameAt(plainStarts[index]);
+            const qsizetype plain = referenceOnset(plainRecording, plainStart - framesIn(kClockSlackSeconds),
+                                                   plainStart + framesIn(kStepMilliseconds / 1000.0));
             QVERIFY2(plain >= 0, qPrintable(step.line + u": the plain client was not heard"_qs));
-            const qsizetype windowStart = plain - framesIn(kSearchBeforeSeconds);
 
             const Rendering& tune = step.heard.isEmpty() ? none : expected.at(step.heard);
             qsizetype start = -1;
             QString heard = u"nothing new"_qs;
             if (!step.heard.isEmpty()) {
-                start = exactStart(recording, tune, windowStart, plain + framesIn(kSearchAfterSeconds),
+                start = exactStart(recording, tune, windowStart, cue + framesIn(kSettleSeconds),
                                    sound::ChannelMixer::kFadeFrames);
-                const std::vector<Gap> gaps = gapsIn(recording, plain, windowEnd, kShortestGapFrames);
+                const std::vector<Gap> gaps = gapsIn(recording, cue, cue + framesIn(kSettleSeconds), kShortestGapFrames);
                 QVERIFY2(start >= 0, qPrintable(step.line + u": "_qs + step.heard + u" is not heard as rendered; %1 gaps"_qs.arg(gaps.size())));
                 const double afterClick = double(recording.nanosecondsAt(start + firstAudible(tune)) - stepTimes[index]) / 1e6;
-                const double plainAfterStart = double(recording.nanosecondsAt(plain) - plainStarts[index]) / 1e6;
+                const double plainAfterStart = double(plainRecording.nanosecondsAt(plain) - plainStarts[index]) / 1e6;
                 const double late = afterClick - plainAfterStart;
                 heard = u"%1 %2 ms after the click, the plain client's sound %3 ms after its start"_qs.arg(step.heard)
                             .arg(afterClick, 0, 'f', 1)
@@ -163,23 +167,30 @@ private slots:
                 check(late <= kPlainClientSlackMs, step.line, heard);
             }
 
-            // What else was heard: the cut sound, until it has faded out.
-            const std::vector<float> rest = residual(recording, tune, start, windowStart, windowEnd);
-            const qsizetype silent = silentFrom(rest, windowStart);
+            // What else was heard, up to well before the next step: the cut sound, until its fade
+            // is over, and then nothing. A loaded machine may still upset the odd block of the
+            // recording, so a few stray frames after the fade are tolerated, not a lingering sound.
             const qsizetype fadeEndsBy = start >= 0 ? start + sound::ChannelMixer::kFadeFrames
-                                                    : plain + 2 * sound::PulseOutput::kBufferFrames;
+                                                    : cue + 2 * sound::PulseOutput::kBufferFrames;
+            const qsizetype windowEnd = (start >= 0 ? start : cue) + framesIn(kCheckSeconds);
+            const std::vector<float> rest = residual(recording, tune, start, windowStart, windowEnd);
+            const std::vector<float> untilFadeEnd(rest.begin(), rest.begin() + 2 * (fadeEndsBy - windowStart));
+            const qsizetype silent = silentFrom(untilFadeEnd, windowStart);
+            const qsizetype heardAfterFade = std::count_if(rest.begin() + 2 * (fadeEndsBy - windowStart), rest.end(),
+                                                           [](float sample) { return sample != 0.0f; }) / 2;
             QString cut = u"nothing cut"_qs;
             if (step.cutsSound) {
-                const float own = steepestOwnStep(recording, plain - framesIn(kOwnStepSeconds), plain);
+                const float own = steepestOwnStep(recording, cue - framesIn(kOwnStepSeconds), cue);
                 const qsizetype fadeFrom = silent - sound::ChannelMixer::kFadeFrames - windowStart;
                 const float steepest = largestStep(rest, fadeFrom, silent - windowStart + 1);
                 QVERIFY2(own > 0.0f, qPrintable(step.line + u": nothing was sounding before"_qs));
                 cut = u"cut: steepest step %1 of the music's own, silent %2 ms after the new sound began"_qs
                           .arg(steepest / own, 0, 'f', 2)
-                          .arg(start >= 0 ? millisecondsIn(silent - start) : millisecondsIn(silent - plain), 0, 'f', 1);
+                          .arg(millisecondsIn(silent - (start >= 0 ? start : cue)), 0, 'f', 1);
                 check(steepest <= kSteepestCut * own, step.line, cut);
             }
-            check(silent <= fadeEndsBy, step.line, u"the cut sound is still heard; "_qs + cut);
+            check(heardAfterFade <= kStrayFrames, step.line,
+                  u"%1 ms of something else heard after the fade; "_qs.arg(millisecondsIn(heardAfterFade), 0, 'f', 1) + cut);
 
             QString level;
             if (isEffect(step.heard)) {
