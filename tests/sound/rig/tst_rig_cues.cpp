@@ -148,7 +148,10 @@ private slots:
             const qsizetype plainStart = plainRecording.frameAt(plainStarts[index]);
             const qsizetype plain = referenceOnset(plainRecording, plainStart - framesIn(kClockSlackSeconds),
                                                    plainStart + framesIn(kStepMilliseconds / 1000.0));
-            QVERIFY2(plain >= 0, qPrintable(step.line + u": the plain client was not heard"_qs));
+            // On a loaded machine paplay may take longer than a step to start: then it was at
+            // least that late.
+            const double plainAfterStart = plain >= 0 ? double(plainRecording.nanosecondsAt(plain) - plainStarts[index]) / 1e6
+                                                      : double(kStepMilliseconds);
 
             const Rendering& tune = step.heard.isEmpty() ? none : expected.at(step.heard);
             qsizetype start = -1;
@@ -159,10 +162,10 @@ private slots:
                 const std::vector<Gap> gaps = gapsIn(recording, cue, cue + framesIn(kSettleSeconds), kShortestGapFrames);
                 QVERIFY2(start >= 0, qPrintable(step.line + u": "_qs + step.heard + u" is not heard as rendered; %1 gaps"_qs.arg(gaps.size())));
                 const double afterClick = double(recording.nanosecondsAt(start + firstAudible(tune)) - stepTimes[index]) / 1e6;
-                const double plainAfterStart = double(plainRecording.nanosecondsAt(plain) - plainStarts[index]) / 1e6;
                 const double late = afterClick - plainAfterStart;
-                heard = u"%1 %2 ms after the click, the plain client's sound %3 ms after its start"_qs.arg(step.heard)
+                heard = u"%1 %2 ms after the click, the plain client's sound %3%4 ms after its start"_qs.arg(step.heard)
                             .arg(afterClick, 0, 'f', 1)
+                            .arg(plain >= 0 ? u""_qs : u"over "_qs)
                             .arg(plainAfterStart, 0, 'f', 1);
                 check(late <= kPlainClientSlackMs, step.line, heard);
             }
