@@ -4,14 +4,6 @@
 
 namespace corsalba::sound {
 
-namespace {
-
-// The title and turn music at -18 LUFS, the level of desktop sound (FluidSynth's default of
-// 0.2 leaves them near -28 LUFS); the scores balance the tunes against each other.
-constexpr double kSynthGain = 1.1;
-
-} // namespace
-
 std::unique_ptr<ChannelEngine> ChannelEngine::create(std::shared_ptr<LoadedSoundFont> font, const QByteArray& file,
                                                      qint32 length, DoneNotice& doneNotice)
 {
@@ -48,7 +40,7 @@ bool ChannelEngine::build(const QByteArray& file)
     // Each channel has a synth of its own: the player must not reset it on every start.
     fluid_.fluid_settings_setint(settings_, "player.reset-synth", 0);
     fluid_.fluid_settings_setnum(settings_, "synth.sample-rate", kSampleRate);
-    fluid_.fluid_settings_setnum(settings_, "synth.gain", kSynthGain);
+    fluid_.fluid_settings_setnum(settings_, "synth.gain", kGain);
     fluid_.fluid_settings_setint(settings_, "synth.polyphony", kPolyphony);
     synth_ = fluid_.new_fluid_synth(settings_);
     if (!synth_)
@@ -58,12 +50,17 @@ bool ChannelEngine::build(const QByteArray& file)
     if (!fontAdded_ || !player_ || fluid_.fluid_player_add_mem(player_, file.constData(), size_t(file.size())) != FLUID_OK)
         return false;
     fluid_.fluid_player_set_tick_callback(player_, &ChannelEngine::onTick, this);
+    fluid_.fluid_player_set_playback_callback(player_, &ChannelEngine::onEvent, this);
     return true;
 }
 
 void ChannelEngine::play(qint32 from, int generation)
 {
-    armedGeneration_.store(generation);
+    generation_ = generation;
+    framesPlayed_ = 0;
+    startSeen_ = false;
+    endReached_ = false;
+    endReported_ = false;
     fluid_.fluid_player_stop(player_);
     fluid_.fluid_player_seek(player_, from);
     fluid_.fluid_player_play(player_);
@@ -82,8 +79,11 @@ void ChannelEngine::render(std::span<float> left, std::span<float> right)
 {
     for (std::size_t done = 0; done < left.size();) {
         const std::size_t piece = std::min(left.size() - done, std::size_t(kSynthBlockFrames - framesIntoBlock_));
+        eventAllowance_ = std::min(eventAllowance_ + qint64(piece) * kEventsPerSecond, qint64(kEventBurst) * kSampleRate);
         fluid_.fluid_synth_write_float(synth_, int(piece), left.data() + done, 0, 1, right.data() + done, 0, 1);
         framesIntoBlock_ = (framesIntoBlock_ + int(piece)) % kSynthBlockFrames;
+        framesPlayed_ += qint64(piece);
+        reportEndWhenDue();
         done += piece;
     }
 }
@@ -99,22 +99,39 @@ void ChannelEngine::detach()
     detached_ = true;
 }
 
-// Mixer's thread. The player runs on past the end of the file (it waits for the notes to die
-// away), so the end is caught here, at the first tick that reaches the length, once per
-// play. A tick from before the latest play's start is not taken for its end.
+// Mixer's thread, inside the synth's rendering. The player runs on past the end of the file
+// (it waits for the notes to die away), so the end is caught here, at the first tick that
+// reaches the length. A tick from before the latest play's start is not taken for its end.
 int ChannelEngine::onTick(void* data, int tick)
 {
     auto* engine = static_cast<ChannelEngine*>(data);
-    const int generation = engine->armedGeneration_.load();
-    if (tick < engine->length_) {
-        engine->startSeenGeneration_.store(generation);
-    } else if (engine->startSeenGeneration_.load() == generation
-               && engine->postedGeneration_.exchange(generation) != generation) {
-        const std::scoped_lock lock(engine->reportMutex_);
-        if (!engine->detached_)
-            engine->doneNotice_.post(generation);
-    }
+    if (tick < engine->length_)
+        engine->startSeen_ = true;
+    else if (engine->startSeen_)
+        engine->endReached_ = true;
     return FLUID_OK;
+}
+
+// Mixer's thread, inside the synth's rendering: each event the player plays, which the synth
+// gets while the allowance lasts.
+int ChannelEngine::onEvent(void* data, fluid_midi_event_t* event)
+{
+    auto* engine = static_cast<ChannelEngine*>(data);
+    if (engine->eventAllowance_ < kSampleRate)
+        return FLUID_OK;
+    engine->eventAllowance_ -= kSampleRate;
+    return engine->fluid_.fluid_synth_handle_midi_event(engine->synth_, event);
+}
+
+// Once per play, once it has both reached the end and lasted kShortestPlayFrames.
+void ChannelEngine::reportEndWhenDue()
+{
+    if (!endReached_ || endReported_ || framesPlayed_ < kShortestPlayFrames)
+        return;
+    endReported_ = true;
+    const std::scoped_lock lock(reportMutex_);
+    if (!detached_)
+        doneNotice_.post(generation_);
 }
 
 } // namespace corsalba::sound

@@ -6,7 +6,6 @@
 
 #include <QByteArray>
 
-#include <atomic>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -15,12 +14,25 @@ namespace corsalba::sound {
 
 // One open channel's synth and player. Built and destroyed on the engine worker, sounded
 // by a ChannelMixer on its output's thread, read on the user-interface thread.
+//
+// Whatever its file holds, an engine's work is bounded: the synth sounds at most kPolyphony
+// voices, the player hands the synth at most kEventsPerSecond events (with bursts of up to
+// kEventBurst; the rest are dropped), and a play reports its end no sooner than
+// kShortestPlayFrames after it started, so that a file lasting microseconds restarts a few
+// times a second rather than hundreds.
 class ChannelEngine {
 public:
     static constexpr int kSampleRate = 44100;
-    // Voices a channel's synth can sound at once. Each costs memory whether used or not, and
-    // FluidSynth's default of 256 is far above what our tunes need.
-    static constexpr int kPolyphony = 128;
+    // The title and turn music at -18 LUFS, the level of desktop sound (FluidSynth's default of
+    // 0.2 leaves them near -28 LUFS); the scores balance the tunes against each other.
+    static constexpr double kGain = 1.1;
+    // Voices a channel's synth can sound at once. Each costs memory whether used or not and,
+    // while it sounds, about 0.035 % of a core here: our busiest tune sounds 75 at once.
+    static constexpr int kPolyphony = 96;
+    // Our busiest tune hands the synth 65 events in its busiest second, 32 at once.
+    static constexpr int kEventsPerSecond = 1000;
+    static constexpr int kEventBurst = 1000;
+    static constexpr int kShortestPlayFrames = kSampleRate / 4;
 
     // Null when FluidSynth cannot be set up or does not take the file.
     static std::unique_ptr<ChannelEngine> create(std::shared_ptr<LoadedSoundFont> font, const QByteArray& file,
@@ -30,7 +42,7 @@ public:
     ChannelEngine& operator=(const ChannelEngine&) = delete;
 
     // The mixer's thread.
-    void play(qint32 from, int generation);
+    void play(qint32 from, int generation); // reports the end of this play under its generation
     void silence(); // stops the player and every sound at once
     void render(std::span<float> left, std::span<float> right);
 
@@ -44,6 +56,8 @@ private:
     ChannelEngine(std::shared_ptr<LoadedSoundFont> font, qint32 length, DoneNotice& doneNotice);
     bool build(const QByteArray& file);
     static int onTick(void* data, int tick);
+    static int onEvent(void* data, fluid_midi_event_t* event);
+    void reportEndWhenDue();
 
     static constexpr int kSynthBlockFrames = 64; // FluidSynth's own block
 
@@ -55,10 +69,16 @@ private:
     fluid_synth_t* synth_ = nullptr;
     fluid_player_t* player_ = nullptr;
     bool fontAdded_ = false;
-    int framesIntoBlock_ = 0; // the mixer's thread
-    std::atomic<int> armedGeneration_ {-1};
-    std::atomic<int> startSeenGeneration_ {-1};
-    std::atomic<int> postedGeneration_ {-1};
+
+    // The mixer's thread, where the player's callbacks run too.
+    int framesIntoBlock_ = 0;
+    qint64 eventAllowance_ = qint64(kEventBurst) * kSampleRate; // events times kSampleRate
+    int generation_ = -1;         // of the latest play
+    qint64 framesPlayed_ = 0;     // since the latest play started
+    bool startSeen_ = false;      // a tick before the end, so the latest play's own
+    bool endReached_ = false;
+    bool endReported_ = false;
+
     std::mutex reportMutex_; // a notice is either posted before detach() returns, or never
     bool detached_ = false;
 };

@@ -16,6 +16,16 @@ float fadeGain(int fadedFrames)
     return 0.5f * (1.0f + std::cos(std::numbers::pi_v<float> * float(fadedFrames) / ChannelMixer::kFadeFrames));
 }
 
+constexpr float kLimiterAttackStep = 1.0f / ChannelMixer::kLimiterAttackFrames;
+constexpr float kLimiterReleaseStep = 1.0f / ChannelMixer::kLimiterReleaseFrames;
+// The limiter aims this little under the ceiling, so that rounding never lands a sample above it.
+constexpr float kLimiterAim = ChannelMixer::kCeiling * 0.99999f;
+
+float loudness(float left, float right)
+{
+    return std::max(std::abs(left), std::abs(right));
+}
+
 void letGo(std::shared_ptr<ChannelEngine> engine)
 {
     // Deleting a synth takes longer than an audio block can spare.
@@ -36,7 +46,15 @@ void ChannelMixer::stop(std::shared_ptr<ChannelEngine> engine)
 
 void ChannelMixer::release(std::shared_ptr<ChannelEngine> engine)
 {
-    post({Action::Release, std::move(engine)});
+    {
+        const std::scoped_lock lock(mutex_);
+        if (std::ranges::find(takenUp_, engine.get()) != takenUp_.end()) {
+            posted_.push_back({Action::Release, std::move(engine)});
+            return;
+        }
+        std::erase_if(posted_, [&engine](const Command& command) { return command.engine == engine; });
+    }
+    letGo(std::move(engine));
 }
 
 void ChannelMixer::post(Command command)
@@ -50,6 +68,11 @@ void ChannelMixer::mix(std::span<float> left, std::span<float> right)
     {
         const std::scoped_lock lock(mutex_);
         std::swap(posted_, taken_);
+        takenUp_.clear();
+        for (const Voice& voice : voices_)
+            takenUp_.push_back(voice.engine.get());
+        for (const Command& command : taken_)
+            takenUp_.push_back(command.engine.get());
     }
     for (Command& command : taken_)
         apply(command);
@@ -69,6 +92,30 @@ void ChannelMixer::mix(std::span<float> left, std::span<float> right)
         letGo(std::move(voice.engine));
         return true;
     });
+    limit(left, right);
+}
+
+void ChannelMixer::limit(std::span<float> left, std::span<float> right)
+{
+    float loudest = 0.0f;
+    for (std::size_t frame = 0; frame < left.size(); ++frame)
+        loudest = std::max(loudest, loudness(left[frame], right[frame]));
+    if (limiterGain_ == 1.0f && loudest <= kCeiling)
+        return;
+    // The most gain each frame allows, then a way down to it that starts ahead of it, then a
+    // slow way back up.
+    limiterGains_.resize(left.size());
+    for (std::size_t frame = 0; frame < left.size(); ++frame) {
+        const float level = loudness(left[frame], right[frame]);
+        limiterGains_[frame] = level > kLimiterAim ? kLimiterAim / level : 1.0f;
+    }
+    for (std::size_t frame = left.size(); frame > 1; --frame)
+        limiterGains_[frame - 2] = std::min(limiterGains_[frame - 2], limiterGains_[frame - 1] + kLimiterAttackStep);
+    for (std::size_t frame = 0; frame < left.size(); ++frame) {
+        limiterGain_ = std::min(limiterGains_[frame], limiterGain_ + kLimiterReleaseStep);
+        left[frame] *= limiterGain_;
+        right[frame] *= limiterGain_;
+    }
 }
 
 void ChannelMixer::renderInto(Voice& voice, std::span<float> left, std::span<float> right)

@@ -13,6 +13,7 @@ namespace corsalba::sound {
     X(fluid_synth_sfload) X(fluid_synth_get_sfont_by_id) X(fluid_synth_add_sfont) X(fluid_synth_remove_sfont) \
     X(fluid_synth_all_sounds_off) X(fluid_synth_write_float)                                               \
     X(new_fluid_player) X(delete_fluid_player) X(fluid_player_add_mem) X(fluid_player_set_tick_callback)   \
+    X(fluid_player_set_playback_callback) X(fluid_synth_handle_midi_event)                                 \
     X(fluid_player_play) X(fluid_player_stop) X(fluid_player_seek) X(fluid_player_get_current_tick)        \
     X(new_fluid_audio_driver2) X(delete_fluid_audio_driver)
 

@@ -1,33 +1,68 @@
 #include "sound/fluid_synth_device.h"
 
 #include "sound/engine_worker.h"
+#include "sound/media_file.h"
 #include "sound/media_folder.h"
 #include "sound/midi_file.h"
 #include "sound/speaker_output.h"
 
-#include <QFile>
-#include <QFileInfo>
-
 #include <algorithm>
+#include <functional>
 #include <mutex>
 
 namespace corsalba::sound {
 
-namespace {
-
-// Our tunes are a few kilobytes; anything this big is not one of them.
-constexpr qint64 kMaxMidiFileSize = 1 << 20;
-
-} // namespace
-
-// Carries an engine from the worker to its channel, which may have closed, reopened or gone
-// away while the engine was being built.
+// What a channel wants built, shared with the worker: the channel may close, reopen or go
+// away while its engine is being built. The latest request replaces any that no job has taken
+// yet, so a channel has at most one job waiting, however often it is opened.
 struct FluidSynthDevice::Handoff {
+    struct Request {
+        int build = 0;
+        QString path;
+        std::shared_ptr<LoadedSoundFont> font;
+    };
+    struct Delivery {
+        std::unique_ptr<ChannelEngine> engine; // null: the file or the synth failed
+        qint32 length = 0;
+    };
+
+    // The worker's side: builds what the channel wants now, if it still wants anything, and
+    // calls announce once the engine is there for the channel to take.
+    void buildRequested(const std::function<void()>& announce);
+
     std::mutex mutex;
     QObject* channel = nullptr; // where the delivery is announced; null once the channel is gone
+    DoneNotice* doneNotice = nullptr;
     int awaitedBuild = 0;       // the build the channel waits for; 0 for none
-    std::optional<std::unique_ptr<ChannelEngine>> delivered; // null inside: the build failed
+    std::optional<Request> request; // not taken by a job yet
+    bool jobWaiting = false;
+    std::optional<Delivery> delivered;
 };
+
+void FluidSynthDevice::Handoff::buildRequested(const std::function<void()>& announce)
+{
+    Request taken;
+    {
+        const std::scoped_lock lock(mutex);
+        jobWaiting = false;
+        if (!request)
+            return;
+        taken = *std::exchange(request, std::nullopt);
+    }
+    Delivery delivery;
+    const std::optional<QByteArray> bytes = readMediaFile(taken.path, kMaxFileBytes);
+    const std::optional<MidiFileSummary> summary = bytes ? inspectMidiFile(*bytes) : std::nullopt;
+    if (summary) {
+        // The notice is only kept here; it is used once the channel has adopted the engine.
+        delivery.engine = ChannelEngine::create(std::move(taken.font), *bytes, summary->lengthTicks, *doneNotice);
+        delivery.length = summary->lengthTicks;
+    }
+    const std::scoped_lock lock(mutex);
+    if (!channel || awaitedBuild != taken.build)
+        return; // not wanted any more: released right here, once the lock is let go
+    delivered = std::move(delivery);
+    announce();
+}
 
 FluidSynthDevice::FluidSynthDevice(Output output, SoundFontLoader& soundFont)
     : output_(output), soundFont_(soundFont),
@@ -36,6 +71,7 @@ FluidSynthDevice::FluidSynthDevice(Output output, SoundFontLoader& soundFont)
       handoff_(std::make_shared<Handoff>())
 {
     handoff_->channel = &context_;
+    handoff_->doneNotice = &doneNotice_;
     soundFont_.start();
 }
 
@@ -49,19 +85,9 @@ FluidSynthDevice::~FluidSynthDevice()
 void FluidSynthDevice::open(const QString& fileName)
 {
     close(); // an open channel is opened afresh, at position 0
-    const QString path = localMediaPath(fileName);
-    // Only a regular file: opening a pipe waits for a writer, and a device may never end.
-    if (path.isEmpty() || !QFileInfo(path).isFile())
+    path_ = localMediaPath(fileName);
+    if (path_.isEmpty())
         return;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxMidiFileSize)
-        return;
-    QByteArray bytes = file.read(kMaxMidiFileSize);
-    const std::optional<MidiFileSummary> summary = inspectMidiFile(bytes);
-    if (!summary)
-        return;
-    file_ = std::move(bytes);
-    length_ = summary->lengthTicks;
     open_ = true;
     if (output_ == Output::Speakers) {
         QObject::connect(&speakerOutput(), &SpeakerOutput::unavailable, &context_, [this] { close(); });
@@ -82,26 +108,21 @@ void FluidSynthDevice::requestEngine()
         return;
     }
     const int build = ++builds_;
-    {
-        const std::scoped_lock lock(handoff_->mutex);
-        handoff_->awaitedBuild = build;
-    }
-    engineWorker().post(EngineWorker::Job(
-        [this, build, handoff = handoff_, font = std::move(font), file = file_, length = length_,
-         notice = &doneNotice_] {
-            // The notice is only kept here; it is used once the channel has adopted the engine.
-            std::unique_ptr<ChannelEngine> engine = ChannelEngine::create(font, file, length, *notice);
-            const std::scoped_lock lock(handoff->mutex);
-            if (!handoff->channel || handoff->awaitedBuild != build)
-                return; // not wanted any more: released right here
-            handoff->delivered = std::move(engine);
+    const std::scoped_lock lock(handoff_->mutex);
+    handoff_->awaitedBuild = build;
+    handoff_->request = Handoff::Request {build, path_, std::move(font)};
+    if (std::exchange(handoff_->jobWaiting, true))
+        return; // the job waiting takes this request instead
+    engineWorker().post(EngineWorker::Job([this, handoff = handoff_] {
+        handoff->buildRequested([this, &handoff] {
             QMetaObject::invokeMethod(handoff->channel, [this] { adoptEngine(); }, Qt::QueuedConnection);
-        }));
+        });
+    }));
 }
 
 void FluidSynthDevice::adoptEngine()
 {
-    std::optional<std::unique_ptr<ChannelEngine>> delivered;
+    std::optional<Handoff::Delivery> delivered;
     {
         const std::scoped_lock lock(handoff_->mutex);
         delivered = std::exchange(handoff_->delivered, std::nullopt);
@@ -110,30 +131,34 @@ void FluidSynthDevice::adoptEngine()
     }
     if (!delivered)
         return; // already taken
-    engine_ = std::move(*delivered);
-    if (!engine_) {
+    if (!delivered->engine) {
         close();
         return;
     }
-    if (playing_)
-        startPlayer(heldPosition_);
+    engine_ = std::move(delivered->engine);
+    length_ = delivered->length;
+    if (playing_) {
+        startPlayer(startOf(startPoint_.value_or(heldPosition_)));
+        startPoint_.reset();
+    }
 }
 
 void FluidSynthDevice::releaseEngine()
 {
-    std::optional<std::unique_ptr<ChannelEngine>> undelivered;
+    std::optional<Handoff::Delivery> undelivered;
     {
         const std::scoped_lock lock(handoff_->mutex);
         handoff_->awaitedBuild = 0;
+        handoff_->request.reset();
         undelivered = std::exchange(handoff_->delivered, std::nullopt);
     }
     if (engine_) {
         engine_->detach();
         mixer_.release(std::move(engine_));
     }
-    if (undelivered && *undelivered) {
-        (*undelivered)->detach();
-        engineWorker().post(EngineWorker::Job([never = std::move(*undelivered)] {}));
+    if (undelivered && undelivered->engine) {
+        undelivered->engine->detach();
+        engineWorker().post(EngineWorker::Job([never = std::move(undelivered->engine)] {}));
     }
 }
 
@@ -141,17 +166,20 @@ void FluidSynthDevice::play()
 {
     if (!open_ || (playing_ && !startPoint_ && position() < length_))
         return; // already playing on from where it is
-    qint32 from = startPoint_ ? std::clamp(*startPoint_, 0, length_) : position();
-    startPoint_.reset();
-    if (from >= length_)
-        from = 0; // a play at the end starts the file again
     playing_ = true;
-    if (engine_) {
-        startPlayer(from);
-    } else {
-        doneNotice_.renew();
-        heldPosition_ = from;
+    if (!engine_) {
+        doneNotice_.renew(); // the play starts, from the start point if set, once the engine arrives
+        return;
     }
+    const qint32 from = startOf(startPoint_.value_or(position()));
+    startPoint_.reset();
+    startPlayer(from);
+}
+
+qint32 FluidSynthDevice::startOf(qint32 wanted) const
+{
+    const qint32 from = std::clamp(wanted, 0, length_);
+    return from < length_ ? from : 0; // a play at the end starts the file again
 }
 
 void FluidSynthDevice::startPlayer(qint32 from)
@@ -187,7 +215,7 @@ void FluidSynthDevice::close()
     if (output_ == Output::Speakers)
         QObject::disconnect(&speakerOutput(), nullptr, &context_, nullptr);
     releaseEngine();
-    file_.clear();
+    path_.clear();
     length_ = 0;
     heldPosition_ = 0;
     startPoint_.reset();

@@ -6,8 +6,8 @@
 #include "sound/sequencer_device.h"
 #include "sound/sound_font.h"
 
-#include <QByteArray>
 #include <QObject>
+#include <QString>
 
 #include <memory>
 #include <optional>
@@ -16,11 +16,13 @@
 namespace corsalba::sound {
 
 // A sequencer on FluidSynth: each open channel has its own synth and player, made after
-// "Open" and released at "Close", so channels never disturb each other. They are made and
-// released on the engine worker, so no command waits for them: a channel sounds as soon as
-// its engine is ready. The synths share one soundfont; a channel opened before it has
-// loaded starts sounding once it has. A mixer plays the engines, fading out every sound
-// that a command cuts short.
+// "Open" and released at "Close", so channels never disturb each other. The file is read
+// and checked, and the engine made and released, on the engine worker, so no command waits
+// for a disk or a synth: a channel sounds as soon as its engine is ready, and takes its
+// length from the file then. Only the latest Open of a channel is ever built: however many
+// Opens and Closes come meanwhile, a channel has at most one build waiting. The synths share
+// one soundfont; a channel opened before it has loaded starts sounding once it has. A mixer
+// plays the engines, fading out every sound that a command cuts short.
 class FluidSynthDevice final : public SequencerDevice {
 public:
     enum class Output {
@@ -28,6 +30,10 @@ public:
         Offline,  // a mixer of the channel's own, pulled by render()
     };
     static constexpr int kSampleRate = ChannelEngine::kSampleRate;
+    // Our tunes are a few kilobytes, and 256 KiB holds any ordinary song. The synth's player
+    // keeps some 40 bytes for each event and reads the whole file at its first play, on the
+    // output's thread: the size bounds both.
+    static constexpr qint64 kMaxFileBytes = 256 << 10;
 
     explicit FluidSynthDevice(Output output, SoundFontLoader& soundFont = sharedSoundFont());
     ~FluidSynthDevice() override;
@@ -56,6 +62,7 @@ private:
     void requestEngine();
     void adoptEngine();
     void releaseEngine();
+    qint32 startOf(qint32 wanted) const; // where a play wanted from there starts in the file
     void startPlayer(qint32 from);
     void holdPosition(); // keeps the position where the player is now, whatever it does next
     void deliverDone();
@@ -68,8 +75,8 @@ private:
     DoneNotice doneNotice_;
     DoneHandler doneHandler_;
 
-    QByteArray file_;
-    qint32 length_ = 0;
+    QString path_;
+    qint32 length_ = 0; // once the engine has arrived
     qint32 heldPosition_ = 0; // the position while the player is not running
     std::optional<qint32> startPoint_;
     bool open_ = false;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <vector>
 
 namespace corsalba::sound {
 
@@ -13,7 +14,8 @@ constexpr QByteArrayView kHeaderId = "MThd";
 constexpr QByteArrayView kTrackId = "MTrk";
 constexpr int kHeaderBodySize = 6;
 constexpr int kMaxFormat = 1;
-constexpr quint32 kMaxTracks = 128; // the synth's player takes no more
+// The synth's player plays no more: given 128 it takes none of them, and stays silent.
+constexpr quint32 kMaxTracks = 127;
 constexpr quint16 kSmpteDivisionBit = 0x8000;
 constexpr int kMaxVariableLengthBytes = 4;
 constexpr quint8 kStatusBit = 0x80;
@@ -85,7 +87,12 @@ int channelMessageDataSize(quint8 status)
     return (kind == kProgramChange || kind == kChannelPressure) ? 1 : 2;
 }
 
-using TempoMap = std::map<qint64, double>; // tick -> microseconds per quarter note
+struct TempoChange {
+    qint64 tick;
+    double microsecondsPerQuarter;
+};
+// In the order the tracks give them; a few bytes each, however many a file holds.
+using TempoChanges = std::vector<TempoChange>;
 
 // Meta events of a fixed size; the synth's parser refuses any other size.
 bool hasRequiredSize(quint8 type, qsizetype size)
@@ -100,7 +107,7 @@ bool hasRequiredSize(quint8 type, qsizetype size)
 
 // Walks one track's events; returns the track's length in ticks when every event is
 // complete and the track ends with End of Track exactly at the chunk's end.
-std::optional<qint64> checkTrack(QByteArrayView body, TempoMap& tempos)
+std::optional<qint64> checkTrack(QByteArrayView body, TempoChanges& tempos)
 {
     Reader reader(body);
     qint64 tick = 0;
@@ -126,7 +133,7 @@ std::optional<qint64> checkTrack(QByteArrayView body, TempoMap& tempos)
                                              | quint8((*data)[2]);
                 if (microseconds == 0)
                     return std::nullopt;
-                tempos[tick] = microseconds;
+                tempos.push_back({tick, double(microseconds)});
             }
             if (*type == kMetaEndOfTrack)
                 return reader.atEnd() && data->isEmpty() ? std::optional<qint64>(tick) : std::nullopt;
@@ -162,8 +169,10 @@ std::optional<qint64> checkTrack(QByteArrayView body, TempoMap& tempos)
     return std::nullopt; // no End of Track
 }
 
-double secondsAt(qint64 endTick, int ticksPerQuarter, const TempoMap& tempos)
+double secondsAt(qint64 endTick, int ticksPerQuarter, TempoChanges& tempos)
 {
+    // Of the changes at one tick, the last one given holds.
+    std::ranges::stable_sort(tempos, {}, &TempoChange::tick);
     double seconds = 0.0;
     qint64 tick = 0;
     double microsecondsPerQuarter = kDefaultMicrosecondsPerQuarter;
@@ -199,7 +208,7 @@ std::optional<MidiFileSummary> inspectMidiFile(QByteArrayView bytes)
     if (format == 0 && trackCount != 1)
         return std::nullopt;
 
-    TempoMap tempos;
+    TempoChanges tempos;
     qint64 lengthTicks = 0;
     for (quint32 track = 0; track < trackCount; ++track) {
         const std::optional<QByteArrayView> id = reader.take(kTrackId.size());

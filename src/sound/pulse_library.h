@@ -23,8 +23,8 @@ struct PulseLibrary {
 #undef CORSALBA_PULSE_POINTER
 };
 
-// Loads libpulse on the first call, from any thread. Null when it cannot be loaded: the
-// program then tries the sound card directly.
+// Loads libpulse on the first call, from any thread, with its log kept off standard error.
+// Null when it cannot be loaded: the program then tries the sound card directly.
 const PulseLibrary* loadPulse();
 
 } // namespace corsalba::sound

@@ -35,7 +35,7 @@ constexpr int kMaxFlipsPerCopy = 4;
 constexpr int kRandomFiles = 16;
 constexpr int kRandomFilesWithHeader = 8;
 constexpr int kMaxRandomFileSize = 4096;
-constexpr qsizetype kOversizedFile = 2 << 20; // twice what the channel reads
+constexpr qsizetype kOversizedFile = 2 * sound::FluidSynthDevice::kMaxFileBytes; // twice what a channel reads
 constexpr qsizetype kHeaderSize = 14;         // "MThd", its length, format, tracks, division
 constexpr qsizetype kTrackCountOffset = 10;
 constexpr qsizetype kChunkLengthOffset = 4;
@@ -84,6 +84,7 @@ public:
             addBitFlips(tune, bytes);
             addAbsurdLengths(tune, bytes);
             addZeroTracks(tune, bytes);
+            addOversized(tune, bytes);
         }
         addRandomBytes();
         addFile(u"empty"_qs, {});
@@ -161,6 +162,22 @@ private:
         addFile(tune + u" declaring 65535 tracks"_qs, withBytesAt(bytes, kTrackCountOffset, QByteArray(2, '\xFF')));
     }
 
+    // Still a well-formed file, but bigger than a channel reads: a long text event leads its
+    // first track.
+    void addOversized(const QString& tune, const QByteArray& bytes)
+    {
+        const qsizetype firstTrack = chunkLengthOffsets(bytes).at(1);
+        const quint32 trackLength = qFromBigEndian<quint32>(bytes.constData() + firstTrack);
+        const QByteArray text(sound::FluidSynthDevice::kMaxFileBytes, 'x');
+        QByteArray lead = QByteArray::fromHex("00ff01");
+        for (int shift = 21; shift >= 0; shift -= 7) // the text's length as a four-byte quantity
+            lead.append(char(((text.size() >> shift) & 0x7F) | (shift ? 0x80 : 0)));
+        lead += text;
+        QByteArray oversized = withBytesAt(bytes, firstTrack, bigEndian32(trackLength + quint32(lead.size())));
+        oversized.insert(firstTrack + kChunkLengthOffset, lead);
+        addFile(tune + u" over the size a channel reads"_qs, oversized);
+    }
+
     void addRandomBytes()
     {
         const QByteArray header = QByteArray::fromHex("4d546864 00000006 0001 0002 01e0");
@@ -183,6 +200,7 @@ private:
         addEntry(u"a link to nowhere"_qs, [this](const QString& path) {
             return QFile::link(dir_.filePath(u"missing.mid"_qs), path);
         });
+        addEntry(u"a link to a tune"_qs, [&tune](const QString& path) { return QFile::link(tune, path); });
         addEntry(u"a link to itself"_qs, [](const QString& path) { return QFile::link(path, path); });
         addEntry(u"a pipe nobody writes to"_qs, [](const QString& path) {
             return mkfifo(QFile::encodeName(path).constData(), S_IRUSR | S_IWUSR) == 0;
@@ -195,12 +213,14 @@ private:
     QRandomGenerator random_ {kCorpusSeed};
 };
 
-// Whether a channel can play the entry: a regular file this process can read, well formed.
+// Whether a channel can play the entry: a regular file, not a link, no bigger than a channel
+// reads, that this process can read, well formed.
 bool isPlayable(const QString& path)
 {
+    const QFileInfo entry(path);
     QFile file(path);
-    return QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly)
-           && sound::inspectMidiFile(file.readAll()).has_value();
+    return !entry.isSymLink() && entry.isFile() && entry.size() <= sound::FluidSynthDevice::kMaxFileBytes
+           && file.open(QIODevice::ReadOnly) && sound::inspectMidiFile(file.readAll()).has_value();
 }
 
 } // namespace

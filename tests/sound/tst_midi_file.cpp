@@ -1,4 +1,5 @@
 // Files are checked event by event before the synthesiser sees them.
+#include "hostile_midi.h"
 #include "offline_channels.h"
 
 #include "sound/midi_file.h"
@@ -61,6 +62,14 @@ private slots:
         QCOMPARE(summary->seconds, 1.0);
     }
 
+    // The most tracks the synth's player plays.
+    void tracksThePlayerPlays()
+    {
+        const std::optional<sound::MidiFileSummary> summary = sound::inspectMidiFile(midiFileWithTracks(127));
+        QVERIFY(summary);
+        QCOMPARE(summary->lengthTicks, 480);
+    }
+
     void malformed_data()
     {
         QTest::addColumn<QByteArray>("bytes");
@@ -74,8 +83,8 @@ private slots:
         QTest::newRow("SMPTE division") << smallFile(QByteArray::fromHex("4d546864 00000006 0000 0001 e728"));
         QTest::newRow("zero division") << smallFile(QByteArray::fromHex("4d546864 00000006 0000 0001 0000"));
         QTest::newRow("long header") << QByteArray::fromHex("4d546864 00000008 0000 0001 01e0 0000") + chunk("MTrk", kTrackBody);
-        QTest::newRow("more tracks than the synth takes")
-            << QByteArray::fromHex("4d546864 00000006 0001 0081 01e0") + chunk("MTrk", kTrackBody).repeated(129);
+        QTest::newRow("128 tracks, which the synth's player does not play") << midiFileWithTracks(128);
+        QTest::newRow("129 tracks") << midiFileWithTracks(129);
         QTest::newRow("short header") << QByteArray::fromHex("4d546864 00000004 0000 0001") + chunk("MTrk", kTrackBody);
         QTest::newRow("fewer tracks than declared")
             << QByteArray::fromHex("4d546864 00000006 0001 0002 01e0") + chunk("MTrk", kTrackBody);

@@ -98,8 +98,10 @@ private slots:
         channel.setCommand(u"Open");
         QVERIFY(channel.isOpen());
         QCOMPARE(channel.position(), 0);
-        QCOMPARE(channel.length(), summaryOf(u"FUTURE.MID"_qs).lengthTicks);
         QCOMPARE(channels.render(channel, 0.5).peak(), 0.0f);
+        // The file is read off the user-interface thread: its length is there once it has been.
+        QCOMPARE(channel.length(), summaryOf(u"FUTURE.MID"_qs).lengthTicks);
+        QCOMPARE(channel.position(), 0);
 
         channel.setCommand(u"Play");
         QVERIFY(channel.isPlaying());
@@ -358,11 +360,12 @@ private slots:
         MediaControl channel(u"MMControl1"_qs, layoutFileName(name));
         StderrCapture errors;
         send(channel, {u"Open", u"Play", u"Stop", u"Play"});
+        // The file is read off the user-interface thread; the channel closes once it has been.
+        QCOMPARE(channels.render(channel, 0.5).peak(), 0.0f);
         QVERIFY(!channel.isOpen());
         QVERIFY(!channel.isPlaying());
         QCOMPARE(channel.position(), 0);
         QCOMPARE(channel.length(), 0);
-        QCOMPARE(channels.render(channel, 0.5).peak(), 0.0f);
         QCOMPARE(errors.text(), QByteArray());
     }
 

@@ -36,33 +36,51 @@ double rms(const Rendering& rendering, double from, double to)
     return std::sqrt(sum / double(frame(to) - frame(from)));
 }
 
-// The most voices the tune sounds at once, on a synth with room for far more.
-int mostVoicesAtOnce(const QByteArray& tune, double seconds)
+// The tune as FluidSynth's own player renders it on a plain synth with room for far more
+// voices than a channel has, with the channel's settings, and the most voices it sounds at once.
+struct PlainRendering {
+    std::vector<float> left;
+    std::vector<float> right;
+    int mostVoices = 0;
+};
+
+PlainRendering renderPlainly(const QByteArray& tune, double seconds)
 {
-    constexpr int kBlockFrames = 512;
+    constexpr int kBlockFrames = 64; // as a channel renders
     constexpr int kRoomy = 1024;
     fluid_settings_t* settings = new_fluid_settings();
     fluid_settings_setint(settings, "synth.polyphony", kRoomy);
     fluid_settings_setint(settings, "player.reset-synth", 0);
+    fluid_settings_setnum(settings, "synth.sample-rate", sound::ChannelEngine::kSampleRate);
+    fluid_settings_setnum(settings, "synth.gain", sound::ChannelEngine::kGain);
     fluid_synth_t* synth = new_fluid_synth(settings);
     fluid_sfont_t* font = sound::sharedSoundFont().font()->sfont();
     fluid_synth_add_sfont(synth, font);
     fluid_player_t* player = new_fluid_player(synth);
     fluid_player_add_mem(player, tune.constData(), size_t(tune.size()));
     fluid_player_play(player);
-    std::vector<float> left(kBlockFrames);
-    std::vector<float> right(kBlockFrames);
-    int most = 0;
-    for (int frames = 0; frames < seconds * sound::FluidSynthDevice::kSampleRate; frames += kBlockFrames) {
-        fluid_synth_write_float(synth, kBlockFrames, left.data(), 0, 1, right.data(), 0, 1);
-        most = std::max(most, fluid_synth_get_active_voice_count(synth));
+    PlainRendering rendering;
+    const auto frames = std::size_t(seconds * sound::FluidSynthDevice::kSampleRate);
+    rendering.left.resize(frames + kBlockFrames);
+    rendering.right.resize(frames + kBlockFrames);
+    for (std::size_t frame = 0; frame < frames; frame += kBlockFrames) {
+        fluid_synth_write_float(synth, kBlockFrames, rendering.left.data() + frame, 0, 1, rendering.right.data() + frame, 0, 1);
+        rendering.mostVoices = std::max(rendering.mostVoices, fluid_synth_get_active_voice_count(synth));
     }
+    rendering.left.resize(frames);
+    rendering.right.resize(frames);
     fluid_player_stop(player);
     delete_fluid_player(player);
     fluid_synth_remove_sfont(synth, font);
     delete_fluid_synth(synth);
     delete_fluid_settings(settings);
-    return most;
+    return rendering;
+}
+
+QByteArray builtTune(const QString& name)
+{
+    QFile file(builtTunesFolder() + u'/' + name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
@@ -129,11 +147,31 @@ private slots:
     void tuneFitsAChannel()
     {
         QFETCH(QString, name);
-        QFile file(builtTunesFolder() + u'/' + name);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QByteArray tune = file.readAll();
-        const int voices = mostVoicesAtOnce(tune, sound::inspectMidiFile(tune)->seconds + kReleaseTail);
+        const QByteArray tune = builtTune(name);
+        const int voices = renderPlainly(tune, sound::inspectMidiFile(tune)->seconds + kReleaseTail).mostVoices;
         QVERIFY2(voices > 0 && voices <= sound::ChannelEngine::kPolyphony, qPrintable(QString::number(voices)));
+    }
+
+    void tunePlaysUntouched_data() { tune_data(); }
+
+    // What bounds a channel's work and level (its voices, the events its synth is handed, the
+    // shortest play, the mixer's ceiling) never touches our tunes: a channel plays each one
+    // exactly as FluidSynth's own player renders it, sample for sample.
+    void tunePlaysUntouched()
+    {
+        QFETCH(QString, name);
+        const QByteArray tune = builtTune(name);
+        const double seconds = sound::inspectMidiFile(tune)->seconds;
+        const PlainRendering plain = renderPlainly(tune, seconds);
+        OfflineChannels channels(sound::sharedSoundFont());
+        MediaControl channel(u"MMControl1"_qs, layoutFileName(name));
+        channel.setCommand(u"Open");
+        channel.setCommand(u"Play");
+        const Rendering played = channels.render(channel, seconds);
+        for (std::size_t frame = 0; frame < plain.left.size(); ++frame) {
+            if (played.left[frame] != plain.left[frame] || played.right[frame] != plain.right[frame])
+                QFAIL(qPrintable(u"differs from frame %1 on"_qs.arg(frame)));
+        }
     }
 };
 

@@ -4,16 +4,21 @@
 
 namespace corsalba::testing {
 
-namespace {
-constexpr int kAnswerMilliseconds = 10000;
-} // namespace
-
-GameUnderTest::GameUnderTest(const SoundServer& server)
+GameUnderTest::GameUnderTest(const SoundServer& server, const QProcessEnvironment& settings)
 {
-    game_.setProcessEnvironment(server.clientEnvironment());
+    QProcessEnvironment environment = server.clientEnvironment();
+    environment.insert(settings);
+    game_.setProcessEnvironment(environment);
     game_.start(QStringLiteral(CORSALBA_SOUND_PROBE), QStringList());
     if (game_.waitForStarted(kAnswerMilliseconds))
         started_ = readAnswer();
+}
+
+QProcessEnvironment GameUnderTest::mediaFolder(const QString& folder)
+{
+    QProcessEnvironment settings;
+    settings.insert(QStringLiteral("CORSALBA_PROBE_MEDIA_FOLDER"), folder);
+    return settings;
 }
 
 GameUnderTest::~GameUnderTest()
@@ -24,16 +29,16 @@ GameUnderTest::~GameUnderTest()
     }
 }
 
-qint64 GameUnderTest::step(const QString& line)
+qint64 GameUnderTest::step(const QString& line, int answerMilliseconds)
 {
     game_.write((line + u'\n').toUtf8());
-    return readAnswer();
+    return readAnswer(answerMilliseconds);
 }
 
-qint64 GameUnderTest::readAnswer()
+qint64 GameUnderTest::readAnswer(int answerMilliseconds)
 {
     while (!game_.canReadLine()) {
-        if (!game_.waitForReadyRead(kAnswerMilliseconds))
+        if (!game_.waitForReadyRead(answerMilliseconds))
             return 0;
     }
     const QList<QByteArray> words = game_.readLine().trimmed().split(' ');

@@ -4,14 +4,22 @@
 //   click <form> <control>       a left click on the control (Form1 .. Form4)
 //   type <form> <box> <text>     the characters typed into the answer box
 //   navi                         "navi" on the board, with a round whose ships the test knows
+//   claims <count>               that many turn claims on the board, each a click on the
+//                                player box that is enabled, with the event loop run between
+//   memory                       answers the memory the game holds of its own, in bytes
+//   cpu                          answers the processor time the game has used, in nanoseconds
 //
 // Each step answers "<step> <nanoseconds>", the monotonic time just before its input event,
 // once the handler has returned. At start it answers "started <nanoseconds>", taken just
 // before the title screen is shown. The process ends when the game does.
+//
+// The tunes come from the build's media folder, or from CORSALBA_PROBE_MEDIA_FOLDER when set.
 #include "board/form1.h"
 #include "controls/form_window.h"
+#include "controls/picture_box.h"
 #include "controls/text_box.h"
 #include "monotonic_clock.h"
+#include "resident_memory.h"
 #include "screen_driver.h"
 #include "screens/credits_screen.h"
 #include "screens/instructions_screen.h"
@@ -27,6 +35,7 @@
 #include <cstdio>
 #include <map>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace corsalba;
@@ -41,10 +50,18 @@ const QList<int> kColumns {0, 2, 5, 10, 7, 9};
 const QList<int> kRows {0, 6, 4, 1};
 const QList<int> kShipDraws {0, 17, 4, 9, 19, 23};
 
-void answer(const char* step, qint64 nanoseconds)
+void answer(const char* step, qint64 value)
 {
-    std::printf("%s %lld\n", step, static_cast<long long>(nanoseconds));
+    std::printf("%s %lld\n", step, static_cast<long long>(value));
     std::fflush(stdout);
+}
+
+qint64 processorNanoseconds()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto nanoseconds = [](const timeval& time) { return qint64(time.tv_sec) * 1'000'000'000 + qint64(time.tv_usec) * 1000; };
+    return nanoseconds(usage.ru_utime) + nanoseconds(usage.ru_stime);
 }
 
 class Probe {
@@ -60,6 +77,12 @@ public:
             type(window(words[1]), words[2], words[3]);
         else if (step == u"navi")
             navi();
+        else if (step == u"claims" && words.size() == 2)
+            claims(window(QStringLiteral("Form1")), words[1].toInt());
+        else if (step == u"memory")
+            answer("memory", testing::ownResidentBytes());
+        else if (step == u"cpu")
+            answer("cpu", processorNanoseconds());
         else
             qFatal("unknown step: %s", qPrintable(words.join(u' ')));
     }
@@ -94,6 +117,19 @@ private:
         answer("type", at);
     }
 
+    // As fast as a hand could never click: each claim as soon as the last one's handler and
+    // the events it queued are done.
+    static void claims(const FormWindow& board, int count)
+    {
+        const qint64 at = testing::monotonicNanoseconds();
+        for (int claim = 0; claim < count; ++claim) {
+            const bool player1 = board.pictureBox(QStringLiteral("Picture37")).isEnabled();
+            testing::click(board, player1 ? QStringLiteral("Picture37") : QStringLiteral("Picture38"));
+            QCoreApplication::processEvents();
+        }
+        answer("claims", at);
+    }
+
     void navi()
     {
         random_.scriptValues(kColumns, kNumberChoices);
@@ -112,7 +148,8 @@ int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("corsalba"));
-    sound::setMediaFolder(QStringLiteral(CORSALBA_MIDI_DIR));
+    const QString mediaFolder = qEnvironmentVariable("CORSALBA_PROBE_MEDIA_FOLDER");
+    sound::setMediaFolder(mediaFolder.isEmpty() ? QStringLiteral(CORSALBA_MIDI_DIR) : mediaFolder);
 
     testing::ScriptedRandom random;
     Program program(random, [] { QApplication::exit(0); });
