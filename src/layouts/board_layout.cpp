@@ -79,7 +79,7 @@ Control channel(int number, Box box, int tabIndex, const char* file)
     return {.name = numbered("MMControl", number), .kind = Kind::MediaControl, .box = box, .visible = false,
             .tabStop = false, .tabIndex = tabIndex,
             .fileName = QStringLiteral("C:\\Programmi\\Corsalba20\\Midi\\") + QString::fromLatin1(file),
-            .deviceType = "Sequencer", .updateInterval = 1000};
+            .deviceType = "Sequencer"};
 }
 
 Control playerBox(const char* name, int left, QColor colour, const char* tip, int tabIndex)

@@ -41,8 +41,7 @@ Screen makeTitleScreen()
             {.name = "Command1", .kind = Kind::Button, .box = {9360, 7800, 735, 375}, .caption = "info",
              .mouseIcon = "manina", .backColor = cyan, .font = {"MS Sans Serif", 8.25, true}, .tabIndex = 2},
             {.name = "MMControl1", .kind = Kind::MediaControl, .box = {960, 5520, 420, 735}, .visible = false,
-             .tabIndex = 0, .fileName = "C:\\Programmi\\Corsalba20\\Midi\\ADVENTUR.mid", .deviceType = "Sequencer",
-             .updateInterval = 1000},
+             .tabIndex = 0, .fileName = "C:\\Programmi\\Corsalba20\\Midi\\ADVENTUR.mid", .deviceType = "Sequencer"},
         },
     };
 }

@@ -61,7 +61,6 @@ struct Control {
     int tabIndex = -1; // -1: takes no part in the focus order
     QString fileName{};  // media controls
     QString deviceType{};
-    int updateInterval = 0;
 };
 
 struct Screen {

@@ -9,7 +9,6 @@ namespace corsalba::testing {
 // Gives back the draws it was scripted with, in order, and counts the re-seeds.
 class ScriptedRandom final : public RandomSource {
 public:
-    void script(QList<float> draws) { draws_ += draws; }
     // Draws that make floor(u * choices) give each of these values.
     void scriptValues(const QList<int>& values, int choices);
     void reseed(float) override { ++reseeds_; }
