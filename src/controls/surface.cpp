@@ -127,7 +127,8 @@ void Surface::mouseReleaseEvent(QMouseEvent* event)
 
 void Surface::press(WindowlessControl& control)
 {
-    if (control.takesMouseAt(control.geometry().center()))
+    // A disabled window (the title screen under the credits) takes no click.
+    if (isEnabled() && control.takesMouseAt(control.geometry().center()))
         release(&control, Qt::LeftButton, true);
 }
 
