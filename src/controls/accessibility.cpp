@@ -9,7 +9,7 @@
 
 #include <QAccessibleObject>
 #include <QAccessibleWidget>
-#include <QApplication>
+#include <QCoreApplication>
 #include <QFontMetrics>
 
 #include <algorithm>
@@ -244,7 +244,6 @@ private:
         return lines.join(u'\n');
     }
 };
-
 
 // An answer box: read as a single line of text whose caret and selection a reader follows.
 // Answers are typed: it offers no editable text, and text handed to it by assistive

@@ -108,6 +108,16 @@ void Surface::focusOutEvent(QFocusEvent* event)
         update(grid_->cursorArea());
 }
 
+void Surface::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // The controls it paints go with their window when it is disabled or enabled again.
+    if (event->type() == QEvent::EnabledChange) {
+        for (WindowlessControl* control : controls_)
+            control->announceEnabledChange();
+    }
+}
+
 void Surface::mousePressEvent(QMouseEvent* event)
 {
     pressed_ = controlAt(event->position().toPoint());

@@ -29,6 +29,7 @@ constexpr int kReactionMilliseconds = 10000;
 
 const QString nameChanged = QStringLiteral("object:property-change:accessible-name");
 const QString focusMoved = QStringLiteral("focus:");
+const QString enabledChanged = QStringLiteral("object:state-changed:enabled");
 const QString pressAction = QStringLiteral("Press");
 const QString programName = QStringLiteral("Corsalba");
 const QString roundOverMessage = QStringLiteral("PREMI NAVI PER CONTINUARE");
@@ -146,7 +147,7 @@ private slots:
         // The reader finds the accessibility bus as Orca does, through the desktop session.
         qputenv("DBUS_SESSION_BUS_ADDRESS", bus_->sessionAddress().toUtf8());
         qunsetenv("AT_SPI_BUS_ADDRESS");
-        reader_ = std::make_unique<ScreenReader>(QStringList{nameChanged, focusMoved});
+        reader_ = std::make_unique<ScreenReader>(QStringList{nameChanged, focusMoved, enabledChanged});
 
         game_.setProcessEnvironment(bus_->environment());
         game_.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -204,6 +205,8 @@ private slots:
         expectReadOut(title, titleReady);
 
         // The credits, over a title screen that takes nothing meanwhile.
+        const QStringList titlePictures{"AVANTI TUTTA!!!", "VAI ALLE ISTRUZIONI", "TORNA IN PORTO"};
+        const qsizetype beforeCredits = reader_->eventCount();
         press(title, QStringLiteral("info"));
         const Accessible credits = windowWith(QStringLiteral("OK"));
         QVERIFY(credits);
@@ -228,6 +231,12 @@ private slots:
                                  heard(2, "push button", "TORNA IN PORTO", "visible showing"),
                                  heard(1, "push button", "info", "visible showing"),
                              });
+        // A reader that keeps what it has read learns it too.
+        for (const QString& picture : titlePictures) {
+            const Accessible control = title.find(picture);
+            QVERIFY2(waitUntil([&] { return reader_->eventsFrom(control, enabledChanged, beforeCredits) > 0; }),
+                     qPrintable(picture + " was disabled without a word"));
+        }
         const QStringList underTheCredits = windowNames();
         press(title, QStringLiteral("AVANTI TUTTA!!!")); // the action runs before its reply comes
         QCOMPARE(windowNames(), underTheCredits);
