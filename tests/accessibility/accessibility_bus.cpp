@@ -2,7 +2,7 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QDBusInterface>
+#include <QDBusMessage>
 #include <QDBusReply>
 #include <QDeadlineTimer>
 #include <QFile>
@@ -113,9 +113,10 @@ QString AccessibilityBus::start()
 
 QString AccessibilityBus::askAccessibilityAddress()
 {
-    QDBusInterface launcher(launcherService, QStringLiteral("/org/a11y/bus"), launcherService,
-                            QDBusConnection(sessionConnection));
-    const QDBusReply<QString> address = launcher.call(QStringLiteral("GetAddress"));
+    // A bare call: an interface object would read the launcher's description first, and keep it.
+    const QDBusMessage ask = QDBusMessage::createMethodCall(launcherService, QStringLiteral("/org/a11y/bus"),
+                                                            launcherService, QStringLiteral("GetAddress"));
+    const QDBusReply<QString> address = QDBusConnection(sessionConnection).call(ask);
     return address.isValid() ? address.value() : QString();
 }
 
