@@ -3,6 +3,7 @@
 #include "probes.h"
 
 #include <fluidsynth.h>
+#include <pulse/stream.h>
 
 #include <array>
 #include <atomic>
@@ -25,9 +26,10 @@ namespace {
 constexpr float kAudible = 1e-3f; // -60 dB below full scale
 constexpr int kStereo = 2;
 constexpr std::string_view kSinkName = "silent sink";
+constexpr std::string_view kServerName = "the sound server";
 
-// The game loads FluidSynth at run time; the tap finds its functions there, behind its own
-// two, once the first channel is being built.
+// The game loads FluidSynth and libpulse at run time; the tap finds their functions there,
+// behind its own, once the sound first goes out.
 template <typename Function>
 Function libraryFunction(const char* name)
 {
@@ -38,8 +40,6 @@ struct FluidSynth {
 #define TAP_FLUIDSYNTH_FUNCTION(name) decltype(&::name) name = libraryFunction<decltype(&::name)>(#name);
     TAP_FLUIDSYNTH_FUNCTION(new_fluid_audio_driver2)
     TAP_FLUIDSYNTH_FUNCTION(delete_fluid_audio_driver)
-    TAP_FLUIDSYNTH_FUNCTION(fluid_synth_process)
-    TAP_FLUIDSYNTH_FUNCTION(fluid_synth_write_float)
     TAP_FLUIDSYNTH_FUNCTION(fluid_settings_dupstr)
     TAP_FLUIDSYNTH_FUNCTION(fluid_settings_getint)
     TAP_FLUIDSYNTH_FUNCTION(fluid_settings_getnum)
@@ -79,24 +79,25 @@ void listen(std::span<float* const> channels, int frames)
     }
 }
 
-// The device's callback: render as the built-in driver would, effects mixed into the output.
-int renderAndListen(void* synth, int frames, int effectCount, float* effects[], int outputCount, float* outputs[])
+// The game's callback, as the card's driver calls it, and what it puts out heard by the tap.
+struct Callback {
+    fluid_audio_func_t function;
+    void* data;
+};
+
+int renderAndListen(void* callback, int frames, int effectCount, float* effects[], int outputCount, float* outputs[])
 {
-    std::array<float*, 2 * kStereo> mixedEffects {outputs[0], outputs[1], outputs[0], outputs[1]};
-    const int status = effectCount == 0
-                           ? fluidSynth().fluid_synth_process(static_cast<fluid_synth_t*>(synth), frames, int(mixedEffects.size()),
-                                                 mixedEffects.data(), outputCount, outputs)
-                           : fluidSynth().fluid_synth_process(static_cast<fluid_synth_t*>(synth), frames, effectCount, effects,
-                                                 outputCount, outputs);
+    const auto* game = static_cast<const Callback*>(callback);
+    const int status = game->function(game->data, frames, effectCount, effects, outputCount, outputs);
     listen(std::span(outputs, outputCount), frames);
     return status;
 }
 
-// Pulls the synth one audio period at a time, in real time, like a device would.
+// Pulls the game's callback one audio period at a time, in real time, like a device would.
 class PacedSink {
 public:
-    PacedSink(fluid_synth_t* synth, int periodFrames, double sampleRate)
-        : thread_([this, synth, periodFrames, sampleRate] { run(synth, periodFrames, sampleRate); })
+    PacedSink(Callback callback, int periodFrames, double sampleRate)
+        : thread_([this, callback, periodFrames, sampleRate] { run(callback, periodFrames, sampleRate); })
     {
     }
     ~PacedSink()
@@ -106,17 +107,16 @@ public:
     }
 
 private:
-    void run(fluid_synth_t* synth, int periodFrames, double sampleRate)
+    void run(Callback callback, int periodFrames, double sampleRate)
     {
         std::vector<float> left(periodFrames);
         std::vector<float> right(periodFrames);
-        const std::array<float*, kStereo> channels {left.data(), right.data()};
+        std::array<float*, kStereo> channels {left.data(), right.data()};
         const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
             std::chrono::duration<double>(periodFrames / sampleRate));
         auto due = std::chrono::steady_clock::now();
         while (!stopping_.load()) {
-            fluidSynth().fluid_synth_write_float(synth, periodFrames, left.data(), 0, 1, right.data(), 0, 1);
-            listen(channels, periodFrames);
+            renderAndListen(&callback, periodFrames, 0, nullptr, kStereo, channels.data());
             due += period;
             std::this_thread::sleep_until(due);
         }
@@ -128,6 +128,7 @@ private:
 
 std::mutex sinksMutex;
 std::map<const void*, std::unique_ptr<PacedSink>> sinks;
+std::map<const void*, std::unique_ptr<Callback>> callbacks; // for the drivers the card opened
 
 } // namespace
 
@@ -146,21 +147,25 @@ QString audioOutputName()
 
 using namespace corsalba::bench;
 
-extern "C" fluid_audio_driver_t* new_fluid_audio_driver(fluid_settings_t* settings, fluid_synth_t* synth)
+extern "C" fluid_audio_driver_t* new_fluid_audio_driver2(fluid_settings_t* settings, fluid_audio_func_t function,
+                                                        void* data)
 {
     const FluidSynth& fluid = fluidSynth();
-    if (fluid_audio_driver_t* device = fluid.new_fluid_audio_driver2(settings, renderAndListen, synth)) {
+    auto callback = std::make_unique<Callback>(Callback {function, data});
+    if (fluid_audio_driver_t* device = fluid.new_fluid_audio_driver2(settings, renderAndListen, callback.get())) {
         char* driver = nullptr;
         fluid.fluid_settings_dupstr(settings, "audio.driver", &driver);
         setOutputName(QString::fromUtf8(driver));
         fluid.fluid_free(driver);
+        const std::scoped_lock lock(sinksMutex);
+        callbacks.emplace(device, std::move(callback));
         return device;
     }
     int periodFrames = 0;
     double sampleRate = 0;
     fluid.fluid_settings_getint(settings, "audio.period-size", &periodFrames);
     fluid.fluid_settings_getnum(settings, "synth.sample-rate", &sampleRate);
-    auto sink = std::make_unique<PacedSink>(synth, periodFrames, sampleRate);
+    auto sink = std::make_unique<PacedSink>(*callback, periodFrames, sampleRate);
     // The sink stands in for a driver: only this file ever looks behind the pointer.
     auto* handle = reinterpret_cast<fluid_audio_driver_t*>(sink.get());
     const std::scoped_lock lock(sinksMutex);
@@ -181,4 +186,17 @@ extern "C" void delete_fluid_audio_driver(fluid_audio_driver_t* driver)
     }
     if (!sink)
         fluidSynth().delete_fluid_audio_driver(driver);
+    const std::scoped_lock lock(sinksMutex);
+    callbacks.erase(driver);
+}
+
+extern "C" int pa_stream_write(pa_stream* stream, const void* data, size_t bytes, pa_free_cb_t freeData, int64_t offset,
+                               pa_seek_mode_t seek)
+{
+    static const auto write = libraryFunction<decltype(&::pa_stream_write)>("pa_stream_write");
+    setOutputName(QString::fromUtf8(kServerName.data(), qsizetype(kServerName.size())));
+    // Interleaved stereo floats: as one channel of twice the frames, for the first audible sample.
+    float* samples = const_cast<float*>(static_cast<const float*>(data));
+    listen(std::span(&samples, 1), int(bytes / sizeof(float)));
+    return write(stream, data, bytes, freeData, offset, seek);
 }

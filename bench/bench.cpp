@@ -1,6 +1,8 @@
 // make bench: starts the game and an empty Qt window over and over, reads what they report
 // about themselves and prints one table of medians beside the goals.
 #include "probes.h"
+#include "sink_recorder.h"
+#include "sound_server.h"
 #include "statistics.h"
 #include "virtual_display.h"
 
@@ -30,6 +32,8 @@ constexpr int kStartRuns = 11;
 constexpr int kTitleRuns = 3;
 constexpr int kBoardRuns = 5;
 constexpr int kHandlerRuns = 3;
+constexpr int kSoundRuns = 3;
+constexpr float kAudible = 1e-3f; // -60 dB
 constexpr int kRunTimeoutMilliseconds = 60000;
 constexpr double kNanosecondsPerMillisecond = 1e6;
 constexpr double kBytesPerMebibyte = 1024.0 * 1024.0;
@@ -44,6 +48,16 @@ using Report = std::map<QString, QStringList>;
 class Launcher {
 public:
     explicit Launcher(QProcessEnvironment environment) : environment_(std::move(environment)) {}
+    // The same environment, with the sound going to this server.
+    Launcher on(const corsalba::testing::SoundServer& server) const
+    {
+        QProcessEnvironment environment = environment_;
+        const QProcessEnvironment client = server.clientEnvironment();
+        for (const QString& name : {QStringLiteral("PULSE_SERVER"), QStringLiteral("XDG_RUNTIME_DIR"),
+                                    QStringLiteral("PULSE_CLIENTCONFIG")})
+            environment.insert(name, client.value(name));
+        return Launcher(environment);
+    }
 
     // Runs a program beside this one; the time it was started at goes in as "started_ns".
     std::optional<Report> run(const QString& program, const QString& scenario = {}) const
@@ -153,6 +167,33 @@ bool measure(const Launcher& launcher, Samples& samples, QString& audioOutput)
     return true;
 }
 
+// From each click the game reports to the first audible sample the sink played after it.
+bool measureClickToSound(const Launcher& launcher, Samples& samples)
+{
+    const corsalba::testing::SoundServer server;
+    if (!server.isRunning()) {
+        std::fprintf(stderr, "bench: no sound server for the click-to-sound figure: %s\n", qPrintable(server.failure()));
+        return false;
+    }
+    for (int run = 0; run < kSoundRuns; ++run) {
+        corsalba::testing::SinkRecorder recorder(server);
+        const std::optional<Report> clicks = launcher.on(server).run(kGame, QStringLiteral("click_to_sound"));
+        const corsalba::testing::Recording recording = recorder.finish();
+        if (!clicks)
+            return false;
+        for (const QString& click : clicks->at(QStringLiteral("sound_click_ns"))) {
+            qsizetype frame = std::max<qsizetype>(recording.frameAt(click.toLongLong()), 0);
+            while (frame < recording.frames() && std::abs(recording.left[frame]) <= kAudible
+                   && std::abs(recording.right[frame]) <= kAudible)
+                ++frame;
+            if (frame < recording.frames())
+                samples.add(QStringLiteral("click_sound"),
+                            double(recording.nanosecondsAt(frame) - click.toLongLong()) / kNanosecondsPerMillisecond);
+        }
+    }
+    return true;
+}
+
 QString machineDescription()
 {
     QFile cpuInfo(QStringLiteral("/proc/cpuinfo"));
@@ -212,10 +253,10 @@ int main(int argc, char* argv[])
         platform = QStringLiteral("offscreen (no display, no Xvfb)");
     }
 
-    std::fprintf(stderr, "bench: measuring on %s; this takes about a minute\n", qPrintable(platform));
+    std::fprintf(stderr, "bench: measuring on %s; this takes about a minute and a half\n", qPrintable(platform));
     Samples samples;
     QString audioOutput;
-    if (!measure(Launcher(environment), samples, audioOutput))
+    if (!measure(Launcher(environment), samples, audioOutput) || !measureClickToSound(Launcher(environment), samples))
         return 1;
 
     const double titleFrame = samples.median(QStringLiteral("title_frame"));
@@ -233,6 +274,8 @@ int main(int argc, char* argv[])
         {QStringLiteral("CPU while the title music loops 10 s (share of one core)"), samples.median(QStringLiteral("music_cpu")),
          QStringLiteral("%"), kTitleRuns, 2.0},
     };
+    rows.push_back({QStringLiteral("Click to first audible sample through the sound server (OK on the credits)"),
+                    samples.median(QStringLiteral("click_sound")), QStringLiteral("ms"), samples.count(QStringLiteral("click_sound"))});
     for (const auto& [figure, label] : kHandlers) {
         const bool screenChange = label.contains(u"change of screen");
         rows.push_back({label, samples.median(figure), QStringLiteral("ms"), samples.count(figure),

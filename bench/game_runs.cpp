@@ -9,6 +9,7 @@
 #include "controls/text_box.h"
 #include "controls/windowless.h"
 #include "screen_driver.h"
+#include "screens/credits_screen.h"
 #include "screens/program.h"
 #include "screens/title_screen.h"
 #include "scripted_random.h"
@@ -33,6 +34,9 @@ constexpr int kMidRoundMilliseconds = 2000;   // music playing mid-round before 
 constexpr int kBetweenHandlersMilliseconds = 30; // paints and deferred deletes, untimed
 constexpr int kHandlerCycles = 20;
 constexpr int kGiveUpMilliseconds = 20000;
+constexpr int kSoundClicks = 10;
+constexpr int kSilenceMilliseconds = 400; // after "info" closed the title music
+constexpr int kHearMilliseconds = 600;    // after OK played it again
 
 // A round with known numbers, as the board's own tests script it: cell 5 holds a ship and
 // expects 7, cell 18 holds another.
@@ -175,6 +179,19 @@ int main(int argc, char* argv[])
              status = players.sunk(kShipCell) ? 0 : 1;
              QApplication::exit(status);
          }},
+        // "info" closes the title music, OK plays it again: the times of the OK clicks, for the
+        // driver to find the first sound after each in what the sound server played.
+        {QStringLiteral("click_to_sound"), [&program](const StartWatch&) {
+             QTest::qWait(kSettleMilliseconds);
+             for (int click = 0; click < kSoundClicks; ++click) {
+                 testing::click(program.title().window(), QStringLiteral("Command1"));
+                 QTest::qWait(kSilenceMilliseconds);
+                 report("sound_click_ns", monotonicNanoseconds());
+                 testing::click(program.credits().window(), QStringLiteral("Label1"));
+                 QTest::qWait(kHearMilliseconds);
+             }
+             QApplication::exit(0);
+         }},
         {QStringLiteral("handlers"), [&players, &status](const StartWatch&) {
              status = timeHandlers(players) ? 0 : 1;
              QApplication::exit(status);
@@ -182,7 +199,7 @@ int main(int argc, char* argv[])
     };
     const auto chosen = scenarios.find(scenario);
     if (chosen == scenarios.end()) {
-        std::fprintf(stderr, "usage: corsalba_bench_game start|title|board|handlers\n");
+        std::fprintf(stderr, "usage: corsalba_bench_game start|title|board|handlers|click_to_sound\n");
         return 2;
     }
     QTimer giveUp;

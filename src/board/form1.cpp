@@ -2,272 +2,220 @@
 
 #include "board/random_source.h"
 #include "controls/button.h"
-#include "controls/media_control.h"
 #include "controls/keyboard_grid.h"
+#include "controls/media_control.h"
 #include "controls/picture_box.h"
 #include "controls/surface.h"
 #include "controls/text_box.h"
 #include "controls/windowless.h"
 #include "sound/cues.h"
 
-#include <cmath>
-
 namespace corsalba {
 namespace {
 
-using layout::boardCells;
 using layout::numbered;
-using layout::boardColumns;
-using layout::columnOfCell;
-using layout::rowOfCell;
-using layout::shipCount;
 
-constexpr int firstShipTemplate = 25;  // Image25..Image30: ships 1..6
-constexpr int firstSunkTemplate = 31;  // Image31..Image36: the same ships answered right
-constexpr int firstRowLabel = 7;       // Label7..Label10; Label1..Label6 are the columns
-constexpr int numberChoices = 12;      // a draw gives 0..11; 11 is rejected
-constexpr int highestNumber = 10;
-constexpr int shipsToFind = shipCount;
-
-// The text form of a game number: the plain decimal integer.
-QString textForm(float number) { return QString::number(static_cast<int>(number)); }
+constexpr int firstShipTemplate = 25; // Image25..Image30: ships 1..6
+constexpr int firstSunkTemplate = 31; // Image31..Image36: the same ships answered right
+constexpr int firstRowLabel = 7;      // Label7..Label10; Label1..Label6 are the columns
 
 // What a cell shows, as assistive technology reads it.
-const QString emptySea = QStringLiteral("mare");
-const QString foundShip = QStringLiteral("nave");
-QString sunkShip(float player) { return QStringLiteral("nave affondata dal giocatore %1").arg(textForm(player)); }
-
-QString cellPlace(int cell)
+QString cellName(int cell, const Round::Cell& state)
 {
-    return QStringLiteral("riga %1 colonna %2").arg(rowOfCell(cell)).arg(columnOfCell(cell));
+    QString shown = QStringLiteral("mare");
+    if (state.sight == Round::Sight::Ship)
+        shown = QStringLiteral("nave");
+    else if (state.sight == Round::Sight::SunkShip)
+        shown = QStringLiteral("nave affondata dal giocatore %1").arg(state.markedFor);
+    return QStringLiteral("Casella riga %1 colonna %2: %3").arg(Round::rowOf(cell)).arg(Round::columnOf(cell)).arg(shown);
 }
 
-bool isDigitOrBackspace(quint16 code)
+void showPrinted(PictureBox& box, const QStringList& lines)
 {
-    return code == TextBox::backspaceCode || (code >= '0' && code <= '9');
+    if (box.printedLines() == lines)
+        return;
+    box.clear();
+    for (const QString& line : lines)
+        box.print(line);
 }
 
 } // namespace
 
-Form1::Form1(RandomSource& random) : Form(layout::boardScreen()), random_(random) {}
+Form1::Form1(RandomSource& random) : Form(layout::boardScreen()), round_(random, &secondsSinceMidnight) {}
 
 void Form1::takeControls()
 {
     FormWindow& screen = window();
     controls_.navi = &screen.button("Command1");
+    controls_.esci = &screen.button("Command2");
+    controls_.back = &screen.image("Image46");
     controls_.messageStrip = &screen.pictureBox("Picture40");
     controls_.playerBoxes = {nullptr, &screen.pictureBox("Picture37"), &screen.pictureBox("Picture38")};
     controls_.emptyCell = &screen.image("Image44");
-    for (int number = 1; number < int(controls_.numbers.size()); ++number)
-        controls_.numbers[number] = &screen.label(numbered("Label", number));
-    for (int ship = 1; ship <= shipCount; ++ship) {
+    for (int column = 1; column <= Round::columns; ++column)
+        controls_.columnNumbers[column] = &screen.label(numbered("Label", column));
+    for (int row = 1; row <= Round::rows; ++row)
+        controls_.rowNumbers[row] = &screen.label(numbered("Label", firstRowLabel + row - 1));
+    for (int ship = 1; ship <= Round::ships; ++ship) {
         controls_.shipTemplates[ship] = &screen.image(numbered("Image", firstShipTemplate + ship - 1));
         controls_.sunkTemplates[ship] = &screen.image(numbered("Image", firstSunkTemplate + ship - 1));
+    }
+    for (int cell = 1; cell <= Round::cells; ++cell) {
+        controls_.caselle[cell] = &screen.image(numbered("Image", cell));
+        controls_.risposte[cell] = &screen.textBox(numbered("Text", cell));
+        controls_.segni[cell] = &screen.shape(numbered("Shape", cell));
     }
     controls_.channels.emplace(cues::BoardChannels{screen.mediaControl("MMControl1"), screen.mediaControl("MMControl2"),
                                                    screen.mediaControl("MMControl3"), screen.mediaControl("MMControl4")});
 }
 
+// The load event: every control as laid out, the templates hidden; the round keeps its record.
 void Form1::onLoad()
 {
-    FormWindow& screen = window();
     takeControls();
     controls_.emptyCell->setVisible(false);
-    for (const auto* templates : {&controls_.shipTemplates, &controls_.sunkTemplates})
-        for (int ship = 1; ship <= shipCount; ++ship)
-            (*templates)[ship]->setVisible(false);
-    for (int cell = 1; cell <= boardCells; ++cell)
-        caselle[cell] = &screen.image(numbered("Image", cell));
-    for (int cell = 1; cell <= boardCells; ++cell)
-        segni[cell] = &screen.shape(numbered("Shape", cell));
-    for (int cell = 1; cell <= boardCells; ++cell)
-        segni[cell]->setVisible(false);
-    for (int cell = 1; cell <= boardCells; ++cell)
-        caselle[cell]->setEnabled(false);
-    for (int cell = 1; cell <= boardCells; ++cell)
-        risposte[cell] = &screen.textBox(numbered("Text", cell));
-    for (int cell = 1; cell <= boardCells; ++cell)
-        risposte[cell]->setVisible(false);
-    for (int cell = 1; cell <= boardCells; ++cell) {
-        describeCell(cell, emptySea);
-        risposte[cell]->setAccessibleName(QStringLiteral("Risposta per la casella ") + cellPlace(cell));
+    for (int ship = 1; ship <= Round::ships; ++ship) {
+        controls_.shipTemplates[ship]->setVisible(false);
+        controls_.sunkTemplates[ship]->setVisible(false);
     }
+    for (int cell = 1; cell <= Round::cells; ++cell) {
+        controls_.risposte[cell]->setAccessibleName(QStringLiteral("Risposta per la casella riga %1 colonna %2")
+                                                        .arg(Round::rowOf(cell))
+                                                        .arg(Round::columnOf(cell)));
+    }
+    round_.screenLoaded();
+    showRound();
     wireControls();
-}
-
-void Form1::describeCell(int cell, const QString& shown)
-{
-    caselle[cell]->setAccessibleName(QStringLiteral("Casella %1: %2").arg(cellPlace(cell), shown));
 }
 
 void Form1::wireControls()
 {
     FormWindow& screen = window();
-    connect(controls_.navi, &Button::clicked, this, &Form1::setUpRound);
-    connect(&screen.button("Command2"), &Button::clicked, this, &Form1::endRequested);
-    connect(&screen.image("Image46"), &Image::clicked, this, [this] {
+    connect(controls_.navi, &Button::clicked, this, [this] {
+        round_.setUp();
+        showRound();
+        followWithTheKeyboard();
+    });
+    connect(controls_.esci, &Button::clicked, this, &Form1::endRequested);
+    connect(controls_.back, &Image::clicked, this, [this] {
         cues::leavingBoard(*controls_.channels);
         emit backToTitleRequested();
         unload();
     });
-    connect(controls_.playerBoxes[1], &PictureBox::clicked, this, [this] { claimTurn(1); });
-    connect(controls_.playerBoxes[2], &PictureBox::clicked, this, [this] { claimTurn(2); });
-    for (int cell = 1; cell <= boardCells; ++cell) {
-        connect(caselle[cell], &Image::clicked, this, [this, cell] { shoot(cell); });
-        connect(caselle[cell], &Image::mouseUp, this, &Form1::closeAllCells);
-        risposte[cell]->onKeyPress = [this, cell](quint16& code) { keyPressed(cell, code); };
-        risposte[cell]->onKeyUp = [this, cell] { keyReleased(cell); };
+    for (int player : {1, 2}) {
+        connect(controls_.playerBoxes[player], &PictureBox::clicked, this, [this, player] {
+            play(round_.claim(player));
+            showRound();
+            followWithTheKeyboard();
+        });
+    }
+    for (int cell = 1; cell <= Round::cells; ++cell) {
+        TextBox& box = *controls_.risposte[cell];
+        connect(controls_.caselle[cell], &Image::clicked, this, [this, cell, &box] {
+            const bool found = round_.fire(cell);
+            showRound();
+            if (found)
+                box.setFocus(Qt::TabFocusReason);
+        });
+        connect(controls_.caselle[cell], &Image::mouseUp, this, [this] {
+            round_.release();
+            showRound();
+            // A hit then gives the keyboard to the cell's answer box.
+            followWithTheKeyboard();
+        });
+        box.onKeyPress = [this, cell, &box](quint16& code) {
+            const Round::KeyVerdict verdict = round_.keyPressed(cell, code);
+            code = verdict.code;
+            if (verdict.emptyFirst)
+                box.clear();
+        };
+        connect(&box, &TextBox::textChanged, this, [this, cell](const QString& text) { round_.answerEdited(cell, text); });
+        box.onKeyUp = [this, cell] {
+            const Round::Cue verdict = round_.keyReleased(cell);
+            showRound();
+            play(verdict);
+            if (verdict != Round::Cue::None)
+                giveKeyboardToNextMove();
+        };
     }
     cues::loopOnDone(controls_.channels->player1Turn);
     cues::loopOnDone(controls_.channels->player2Turn);
 
     // The cells for the keyboard: between the message strip and the answer boxes in the
     // focus order.
-    screen.surface().setKeyboardGrid({caselle.begin() + 1, caselle.begin() + 1 + boardCells}, layout::boardColumns);
+    screen.surface().setKeyboardGrid({controls_.caselle.begin() + 1, controls_.caselle.end()}, Round::columns);
     QWidget::setTabOrder(controls_.messageStrip, &screen.surface());
-    QWidget::setTabOrder(&screen.surface(), risposte[1]);
+    QWidget::setTabOrder(&screen.surface(), controls_.risposte[1]);
 }
 
-void Form1::setUpRound()
+void Form1::showRound()
 {
-    const Picture emptyCell = controls_.emptyCell->picture();
-    for (int cell = 1; cell <= boardCells; ++cell) {
-        caselle[cell]->setPicture(emptyCell);
-        describeCell(cell, emptySea);
+    for (int cell = 1; cell <= Round::cells; ++cell) {
+        const Round::Cell& state = round_.cell(cell);
+        const int ship = round_.shipAt(cell);
+        Image& picture = *controls_.caselle[cell];
+        switch (state.sight) {
+        case Round::Sight::Sea:
+            picture.setPicture(controls_.emptyCell->picture());
+            break;
+        case Round::Sight::Ship:
+            picture.setPicture(controls_.shipTemplates[ship]->picture());
+            break;
+        case Round::Sight::SunkShip:
+            picture.setPicture(controls_.sunkTemplates[ship]->picture());
+            break;
+        }
+        picture.setEnabled(state.open);
+        picture.setAccessibleName(cellName(cell, state));
+        TextBox& box = *controls_.risposte[cell];
+        if (box.text() != state.answer)
+            box.setText(state.answer);
+        box.setEnabled(!state.answerClosed);
+        box.setVisible(state.answerShown);
+        Shape& marker = *controls_.segni[cell];
+        if (state.markedFor != 0)
+            marker.setFillColor(colourFromNumber(state.markedFor == 1 ? player1Colour : player2Colour));
+        marker.setVisible(state.markedFor != 0);
     }
-    // No cell can be fired at until player 1 claims the first turn of the round.
-    for (int cell = 1; cell <= boardCells; ++cell)
-        caselle[cell]->setEnabled(false);
-    for (int cell = 1; cell <= boardCells; ++cell)
-        segni[cell]->setVisible(false);
-    controls_.navi->setEnabled(false);
-    controls_.messageStrip->clear();
-    conteggio = 0;
-    controls_.playerBoxes[1]->clear();
-    controls_.playerBoxes[2]->clear();
-    controls_.playerBoxes[1]->setEnabled(true);
-    for (int cell = 1; cell <= boardCells; ++cell) {
-        risposte[cell]->setVisible(false);
-        risposte[cell]->setText(QString());
-        risposte[cell]->setEnabled(true);
+    for (int player : {1, 2}) {
+        PictureBox& box = *controls_.playerBoxes[player];
+        showPrinted(box, round_.playerBox(player).lines);
+        box.setEnabled(round_.playerBox(player).enabled);
     }
-
-    drawDifferentNumbers(colonne.data(), layout::boardColumns);
-    for (int column = 1; column <= layout::boardColumns; ++column) {
-        Label& number = *controls_.numbers[column];
-        number.setCaption(textForm(colonne[column]));
-        number.setAccessibleName(QStringLiteral("Colonna %1: %2").arg(column).arg(number.caption()));
-    }
-    drawDifferentNumbers(righe.data(), layout::boardRows);
-    for (int row = 1; row <= layout::boardRows; ++row) {
-        Label& number = *controls_.numbers[firstRowLabel + row - 1];
-        number.setCaption(textForm(righe[row]));
-        number.setAccessibleName(QStringLiteral("Riga %1: %2").arg(row).arg(number.caption()));
-    }
-
-    placeShips();
-    for (int ship = 1; ship <= shipCount; ++ship)
-        figureNavi[int(posizioni[ship])] = controls_.shipTemplates[ship];
-    for (int ship = 1; ship <= shipCount; ++ship)
-        figureRisolte[int(posizioni[ship])] = controls_.sunkTemplates[ship];
-
-    for (int cell = 1; cell <= boardCells; ++cell)
-        somme[cell] = righe[rowOfCell(cell)] + colonne[columnOfCell(cell)];
-    for (int cell = 1; cell <= boardCells; ++cell)
-        cifre[cell] = int(textForm(somme[cell]).size());
-    followWithTheKeyboard();
+    showPrinted(*controls_.messageStrip, round_.message());
+    controls_.navi->setEnabled(round_.naviEnabled());
+    for (int column = 1; column <= Round::columns; ++column)
+        showNumber(*controls_.columnNumbers[column], QStringLiteral("Colonna %1: ").arg(column), round_.colonne(column));
+    for (int row = 1; row <= Round::rows; ++row)
+        showNumber(*controls_.rowNumbers[row], QStringLiteral("Riga %1: ").arg(row), round_.righe(row));
 }
 
-// Draws count numbers 0..10 into table[1..count], all different; a rejected attempt is
-// drawn again whole after a fresh re-seed.
-void Form1::drawDifferentNumbers(float* table, int count)
+void Form1::showNumber(Label& label, const QString& place, int number) const
 {
-    for (;;) {
-        random_.reseed(secondsSinceMidnight());
-        for (int i = 1; i <= count; ++i)
-            table[i] = std::floor(random_.draw() * numberChoices);
-        bool accepted = true;
-        for (int i = 1; i <= count; ++i)
-            accepted = accepted && table[i] <= highestNumber;
-        for (int j = 1; j <= count; ++j)
-            for (int i = 1; i <= count; ++i)
-                accepted = accepted && (i == j || table[i] != table[j]);
-        if (accepted)
-            return;
-    }
+    const QString text = round_.numbersShown() ? QString::number(number) : QString();
+    label.setCaption(text);
+    label.setAccessibleName(text.isEmpty() ? QString() : place + text);
 }
 
-void Form1::placeShips()
+void Form1::play(Round::Cue cue)
 {
-    for (;;) {
-        random_.reseed(secondsSinceMidnight());
-        for (int ship = 1; ship <= shipCount; ++ship)
-            posizioni[ship] = std::floor(random_.draw() * boardCells + 1);
-        bool accepted = true;
-        for (int j = 1; j <= shipCount; ++j)
-            for (int i = 1; i <= shipCount; ++i)
-                accepted = accepted && (i == j || posizioni[i] != posizioni[j]);
-        if (accepted)
-            return;
+    const cues::BoardChannels& channels = *controls_.channels;
+    switch (cue) {
+    case Round::Cue::Player1Turn:
+        cues::playerTurn(channels, 1);
+        break;
+    case Round::Cue::Player2Turn:
+        cues::playerTurn(channels, 2);
+        break;
+    case Round::Cue::RightAnswer:
+        cues::rightAnswer(channels);
+        break;
+    case Round::Cue::WrongAnswer:
+        cues::wrongAnswer(channels);
+        break;
+    case Round::Cue::None:
+        break;
     }
-}
-
-void Form1::claimTurn(int player)
-{
-    PictureBox& own = *controls_.playerBoxes[player];
-    PictureBox& other = *controls_.playerBoxes[3 - player];
-    const bool roundOver = conteggio == shipsToFind;
-
-    cues::playerTurn(*controls_.channels, player);
-    giocatore = float(player);
-    if (roundOver) {
-        controls_.messageStrip->print(roundOverMessage);
-        own.setEnabled(false);
-        other.setEnabled(false);
-        controls_.navi->setEnabled(true);
-    }
-    if (player == 1 && !roundOver)
-        own.print(QStringLiteral("GIOCATORE 1"));
-    if (roundOver)
-        own.print(QString());
-    for (int cell = 1; cell <= boardCells; ++cell) {
-        if (risposte[cell]->text().isEmpty())
-            caselle[cell]->setEnabled(true);
-    }
-    other.clear();
-    if (player == 2)
-        own.print(QStringLiteral("GIOCATORE 2"));
-    if (!roundOver)
-        other.setEnabled(true);
-    own.setEnabled(false);
-    followWithTheKeyboard();
-}
-
-void Form1::shoot(int cell)
-{
-    casella = float(cell);
-    for (int ship = 1; ship <= shipCount; ++ship) {
-        if (posizioni[ship] != cell)
-            continue;
-        const Picture shipPicture = figureNavi[cell] ? figureNavi[cell]->picture() : Picture();
-        // A ship found again before its answer is typed is shown again but counted once.
-        const bool foundBefore = caselle[cell]->picture() == shipPicture;
-        caselle[cell]->setPicture(shipPicture);
-        describeCell(cell, foundShip);
-        if (!foundBefore)
-            conteggio = conteggio + 1;
-        risposte[cell]->setVisible(true);
-        risposte[cell]->setTabStop(true);
-        risposte[cell]->setFocus(Qt::TabFocusReason);
-    }
-}
-
-void Form1::closeAllCells()
-{
-    for (int cell = 1; cell <= boardCells; ++cell)
-        caselle[cell]->setEnabled(false);
-    // A hit then gives the keyboard to the cell's answer box.
-    followWithTheKeyboard();
 }
 
 void Form1::followWithTheKeyboard()
@@ -283,66 +231,13 @@ void Form1::giveKeyboardToNextMove()
     Surface& grid = window().surface();
     if (controls_.navi->isEnabled())
         next = controls_.navi;
-    else if (grid.keyboardGrid()->anyOpen())
+    else if (round_.anyCellOpen())
         next = &grid;
     else if (controls_.playerBoxes[1]->isEnabled())
         next = controls_.playerBoxes[1];
     else if (controls_.playerBoxes[2]->isEnabled())
         next = controls_.playerBoxes[2];
     next->setFocus(Qt::OtherFocusReason);
-}
-
-void Form1::keyPressed(int box, quint16& characterCode)
-{
-    // Digits go only into the box of the cell just fired at: a box left unfinished on an
-    // earlier shot must not sink its ship for whoever types there now.
-    const bool takesDigits = box == int(casella);
-    if (!isDigitOrBackspace(characterCode) || (characterCode != TextBox::backspaceCode && !takesDigits))
-        characterCode = 0;
-    if (risposte[box]->text().size() + 1 > cifre[box])
-        risposte[box]->clear();
-}
-
-void Form1::keyReleased(int box)
-{
-    if (risposte[box]->text().size() > cifre[box])
-        risposte[box]->clear();
-    // The answer is judged for the cell of the box that took the key.
-    const int cell = box;
-    for (int ship = 1; ship <= shipCount; ++ship) {
-        const QPointer<Image>& found = figureNavi[int(posizioni[ship])];
-        const auto showsShip = [&] { return found && caselle[cell]->picture() == found->picture(); };
-        const QString answer = risposte[cell]->text();
-        const QString expected = textForm(somme[cell]);
-        if (showsShip() && answer == expected)
-            answerRight(ship, cell);
-        if (showsShip() && risposte[cell]->text().size() == cifre[cell] && risposte[cell]->text() != expected)
-            answerWrong(cell);
-    }
-}
-
-void Form1::answerRight(int ship, int cell)
-{
-    const QPointer<Image>& sunk = figureRisolte[int(posizioni[ship])];
-    caselle[cell]->setPicture(sunk ? sunk->picture() : Picture());
-    cues::rightAnswer(*controls_.channels);
-    if (giocatore == 1)
-        segni[cell]->setFillColor(colourFromNumber(player1Colour));
-    else if (giocatore == 2)
-        segni[cell]->setFillColor(colourFromNumber(player2Colour));
-    segni[cell]->setVisible(true);
-    describeCell(cell, sunkShip(giocatore));
-    risposte[cell]->setEnabled(false);
-    caselle[cell]->setEnabled(false);
-    giveKeyboardToNextMove();
-}
-
-void Form1::answerWrong(int cell)
-{
-    cues::wrongAnswer(*controls_.channels);
-    risposte[cell]->setEnabled(false);
-    caselle[cell]->setEnabled(false);
-    giveKeyboardToNextMove();
 }
 
 } // namespace corsalba

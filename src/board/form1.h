@@ -1,10 +1,9 @@
 #pragma once
 
+#include "board/round.h"
 #include "controls/form.h"
 #include "layouts/board_layout.h"
 #include "sound/cues.h"
-
-#include <QPointer>
 
 #include <array>
 #include <optional>
@@ -17,23 +16,21 @@ class Shape;
 class TextBox;
 class Button;
 class PictureBox;
-class MediaControl;
 class RandomSource;
 
-// The board screen and its game: the board record and the handlers of its controls.
+// The board screen: it shows the round and hands the players' actions to it.
 class Form1 : public Form {
     Q_OBJECT
 public:
     // Player colours as the game sets them: red in the low byte.
     static constexpr quint32 player1Colour = 255;
     static constexpr quint32 player2Colour = 16711680;
-    static inline const QString roundOverMessage = QStringLiteral(" PREMI NAVI PER CONTINUARE");
+    static inline const QString& roundOverMessage = Round::roundOverMessage;
 
     explicit Form1(RandomSource& random);
 
-    // The board record; giocatore and conteggio are public, as the other screens may read them.
-    float giocatore = 0;
-    float conteggio = 0;
+    // The game, which outlives the screen's window.
+    const Round& round() const { return round_; }
 
 signals:
     // The ways off the board, carried out by the program.
@@ -44,58 +41,41 @@ protected:
     void onLoad() override;
 
 private:
-    template <typename T, std::size_t N>
-    using Table = std::array<T, N>;
-    static constexpr std::size_t cellSlots = layout::boardCells + 2;   // 0..25, used 1..24
-    static constexpr std::size_t columnSlots = layout::boardColumns + 1; // 0..6
-    static constexpr std::size_t rowSlots = layout::boardRows + 1;       // 0..4
+    template <typename T>
+    using PerCell = std::array<T, Round::cells + 1>; // used 1..24
 
+    void takeControls();
     void wireControls();
-    void setUpRound();
-    void drawDifferentNumbers(float* table, int count);
-    void placeShips();
-    void claimTurn(int player);
-    void shoot(int cell);
-    void closeAllCells();
+    // Shows on the controls what the round holds.
+    void showRound();
+    // A row or column number, once the round has drawn it.
+    void showNumber(Label& label, const QString& place, int number) const;
+    void play(Round::Cue cue);
     // Gives the keyboard to where the next move is, never to an answer box.
     void giveKeyboardToNextMove();
     // Does so while the keyboard is in use; a mouse player's focus stays where it was.
     void followWithTheKeyboard();
-    void keyPressed(int box, quint16& characterCode);
-    void keyReleased(int box);
-    void answerRight(int ship, int cell);
-    void answerWrong(int cell);
-    // Names for assistive technology: where a cell lies and what it shows.
-    void describeCell(int cell, const QString& shown);
 
-    // The other controls the handlers use, taken at each load.
+    // The controls, taken at each load.
     struct Controls {
         Button* navi = nullptr;
+        Button* esci = nullptr;
+        Image* back = nullptr;
         PictureBox* messageStrip = nullptr;
-        Table<PictureBox*, 3> playerBoxes{}; // players 1 and 2
+        std::array<PictureBox*, 3> playerBoxes{}; // players 1 and 2
         Image* emptyCell = nullptr;
-        Table<Label*, columnSlots + rowSlots - 1> numbers{}; // Label1..Label10
-        Table<Image*, layout::shipCount + 1> shipTemplates{};
-        Table<Image*, layout::shipCount + 1> sunkTemplates{};
+        std::array<Label*, Round::columns + 1> columnNumbers{}; // used 1..6
+        std::array<Label*, Round::rows + 1> rowNumbers{};       // used 1..4
+        std::array<Image*, Round::ships + 1> shipTemplates{};   // used 1..6
+        std::array<Image*, Round::ships + 1> sunkTemplates{};
+        PerCell<Image*> caselle{};
+        PerCell<TextBox*> risposte{};
+        PerCell<Shape*> segni{};
         std::optional<cues::BoardChannels> channels;
     };
-    void takeControls();
 
-    RandomSource& random_;
+    Round round_;
     Controls controls_;
-
-    float casella = 0;
-    Table<float, columnSlots> colonne{};
-    Table<float, rowSlots> righe{};
-    Table<float, cellSlots> posizioni{};
-    Table<Image*, cellSlots> caselle{};
-    Table<TextBox*, cellSlots> risposte{};
-    Table<float, cellSlots> somme{};
-    Table<int, cellSlots> cifre{};
-    // Templates outlive no load: a pointer to a template of an earlier load reads as none.
-    Table<QPointer<Image>, cellSlots> figureRisolte{};
-    Table<QPointer<Image>, cellSlots> figureNavi{};
-    Table<Shape*, cellSlots> segni{};
 };
 
 } // namespace corsalba

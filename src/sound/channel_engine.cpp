@@ -1,29 +1,22 @@
 #include "sound/channel_engine.h"
 
 #include <algorithm>
-#include <array>
 
 namespace corsalba::sound {
 
 namespace {
 
-// Tried in order: the desktop's sound server first, then the card itself.
-constexpr std::array kAudioDrivers {"pulseaudio", "alsa"};
-// FluidSynth's default of 0.2 leaves our tunes about 20 dB below full scale.
-constexpr double kSynthGain = 0.6;
-// FluidSynth's default period of 64 frames wakes the audio thread 690 times a second, which
-// costs more than the synthesis itself. 4 periods of 256 keep its default 1024-frame buffer
-// (23 ms).
-constexpr int kAudioPeriodFrames = 256;
-constexpr int kAudioPeriods = 4;
+// The title and turn music at -18 LUFS, the level of desktop sound (FluidSynth's default of
+// 0.2 leaves them near -28 LUFS); the scores balance the tunes against each other.
+constexpr double kSynthGain = 1.1;
 
 } // namespace
 
-std::unique_ptr<ChannelEngine> ChannelEngine::create(AudioOutput output, std::shared_ptr<LoadedSoundFont> font,
-                                                     const QByteArray& file, qint32 length, DoneNotice& doneNotice)
+std::unique_ptr<ChannelEngine> ChannelEngine::create(std::shared_ptr<LoadedSoundFont> font, const QByteArray& file,
+                                                     qint32 length, DoneNotice& doneNotice)
 {
     std::unique_ptr<ChannelEngine> engine(new ChannelEngine(std::move(font), length, doneNotice));
-    return engine->build(output, file) ? std::move(engine) : nullptr;
+    return engine->build(file) ? std::move(engine) : nullptr;
 }
 
 ChannelEngine::ChannelEngine(std::shared_ptr<LoadedSoundFont> font, qint32 length, DoneNotice& doneNotice)
@@ -33,15 +26,12 @@ ChannelEngine::ChannelEngine(std::shared_ptr<LoadedSoundFont> font, qint32 lengt
 
 ChannelEngine::~ChannelEngine()
 {
-    // This order leaves no note hanging and no audio thread running over freed memory.
-    if (player_)
+    // The mixer has let go: nothing renders the synth any more.
+    if (player_) {
         fluid_.fluid_player_stop(player_);
-    if (driver_)
-        fluid_.delete_fluid_audio_driver(driver_);
-    if (player_)
         fluid_.delete_fluid_player(player_);
+    }
     if (synth_) {
-        fluid_.fluid_synth_all_sounds_off(synth_, -1);
         if (fontAdded_)
             fluid_.fluid_synth_remove_sfont(synth_, font_->sfont());
         fluid_.delete_fluid_synth(synth_);
@@ -50,7 +40,7 @@ ChannelEngine::~ChannelEngine()
         fluid_.delete_fluid_settings(settings_);
 }
 
-bool ChannelEngine::build(AudioOutput output, const QByteArray& file)
+bool ChannelEngine::build(const QByteArray& file)
 {
     settings_ = fluid_.new_fluid_settings();
     if (!settings_)
@@ -60,8 +50,6 @@ bool ChannelEngine::build(AudioOutput output, const QByteArray& file)
     fluid_.fluid_settings_setnum(settings_, "synth.sample-rate", kSampleRate);
     fluid_.fluid_settings_setnum(settings_, "synth.gain", kSynthGain);
     fluid_.fluid_settings_setint(settings_, "synth.polyphony", kPolyphony);
-    fluid_.fluid_settings_setint(settings_, "audio.period-size", kAudioPeriodFrames);
-    fluid_.fluid_settings_setint(settings_, "audio.periods", kAudioPeriods);
     synth_ = fluid_.new_fluid_synth(settings_);
     if (!synth_)
         return false;
@@ -70,18 +58,7 @@ bool ChannelEngine::build(AudioOutput output, const QByteArray& file)
     if (!fontAdded_ || !player_ || fluid_.fluid_player_add_mem(player_, file.constData(), size_t(file.size())) != FLUID_OK)
         return false;
     fluid_.fluid_player_set_tick_callback(player_, &ChannelEngine::onTick, this);
-    return output == AudioOutput::Offline || openAudioOutput();
-}
-
-bool ChannelEngine::openAudioOutput()
-{
-    for (const char* driver : kAudioDrivers) {
-        fluid_.fluid_settings_setstr(settings_, "audio.driver", driver);
-        driver_ = fluid_.new_fluid_audio_driver(settings_, synth_);
-        if (driver_)
-            return true;
-    }
-    return false;
+    return true;
 }
 
 void ChannelEngine::play(qint32 from, int generation)
@@ -92,9 +69,23 @@ void ChannelEngine::play(qint32 from, int generation)
     fluid_.fluid_player_play(player_);
 }
 
-void ChannelEngine::stop()
+void ChannelEngine::silence()
 {
     fluid_.fluid_player_stop(player_);
+    fluid_.fluid_synth_all_sounds_off(synth_, -1);
+}
+
+// FluidSynth plays the MIDI events due within one call at the start of that call, so a call
+// of many blocks moves notes by up to its length. One block at a time keeps every note where
+// the file puts it, whatever lengths the output asks for.
+void ChannelEngine::render(std::span<float> left, std::span<float> right)
+{
+    for (std::size_t done = 0; done < left.size();) {
+        const std::size_t piece = std::min(left.size() - done, std::size_t(kSynthBlockFrames - framesIntoBlock_));
+        fluid_.fluid_synth_write_float(synth_, int(piece), left.data() + done, 0, 1, right.data() + done, 0, 1);
+        framesIntoBlock_ = (framesIntoBlock_ + int(piece)) % kSynthBlockFrames;
+        done += piece;
+    }
 }
 
 qint32 ChannelEngine::currentTick() const
@@ -102,20 +93,13 @@ qint32 ChannelEngine::currentTick() const
     return std::clamp(fluid_.fluid_player_get_current_tick(player_), 0, length_);
 }
 
-void ChannelEngine::render(std::span<float> left, std::span<float> right)
-{
-    fluid_.fluid_synth_write_float(synth_, int(left.size()), left.data(), 0, 1, right.data(), 0, 1);
-}
-
 void ChannelEngine::detach()
 {
-    fluid_.fluid_player_stop(player_);
-    fluid_.fluid_synth_all_sounds_off(synth_, -1);
     const std::scoped_lock lock(reportMutex_);
     detached_ = true;
 }
 
-// Audio thread. The player runs on past the end of the file (it waits for the notes to die
+// Mixer's thread. The player runs on past the end of the file (it waits for the notes to die
 // away), so the end is caught here, at the first tick that reaches the length, once per
 // play. A tick from before the latest play's start is not taken for its end.
 int ChannelEngine::onTick(void* data, int tick)

@@ -13,13 +13,8 @@
 
 namespace corsalba::sound {
 
-enum class AudioOutput {
-    Speakers, // the system's audio output; none available fails the build
-    Offline,  // no audio output: the owner pulls the sound with render()
-};
-
-// One open channel's synth, player and audio output. Built and destroyed on the engine
-// worker; played, stopped and read on the user-interface thread.
+// One open channel's synth and player. Built and destroyed on the engine worker, sounded
+// by a ChannelMixer on its output's thread, read on the user-interface thread.
 class ChannelEngine {
 public:
     static constexpr int kSampleRate = 44100;
@@ -27,27 +22,30 @@ public:
     // FluidSynth's default of 256 is far above what our tunes need.
     static constexpr int kPolyphony = 128;
 
-    // Null when FluidSynth or the audio output cannot be set up.
-    static std::unique_ptr<ChannelEngine> create(AudioOutput output, std::shared_ptr<LoadedSoundFont> font,
-                                                 const QByteArray& file, qint32 length, DoneNotice& doneNotice);
+    // Null when FluidSynth cannot be set up or does not take the file.
+    static std::unique_ptr<ChannelEngine> create(std::shared_ptr<LoadedSoundFont> font, const QByteArray& file,
+                                                 qint32 length, DoneNotice& doneNotice);
     ~ChannelEngine();
     ChannelEngine(const ChannelEngine&) = delete;
     ChannelEngine& operator=(const ChannelEngine&) = delete;
 
+    // The mixer's thread.
     void play(qint32 from, int generation);
-    void stop();
-    qint32 currentTick() const;
-    // Offline output: synthesises the next left.size() stereo frames.
+    void silence(); // stops the player and every sound at once
     void render(std::span<float> left, std::span<float> right);
-    // Silences the engine at once and stops it reporting to its channel, which may be gone
-    // by the time the worker releases the engine.
+
+    // Any thread.
+    qint32 currentTick() const;
+    // Stops the engine reporting to its channel, which may be gone by the time the mixer
+    // lets the engine go.
     void detach();
 
 private:
     ChannelEngine(std::shared_ptr<LoadedSoundFont> font, qint32 length, DoneNotice& doneNotice);
-    bool build(AudioOutput output, const QByteArray& file);
-    bool openAudioOutput();
+    bool build(const QByteArray& file);
     static int onTick(void* data, int tick);
+
+    static constexpr int kSynthBlockFrames = 64; // FluidSynth's own block
 
     const FluidSynthLibrary& fluid_ = fluidSynth(); // loaded with the soundfont
     std::shared_ptr<LoadedSoundFont> font_;
@@ -56,8 +54,8 @@ private:
     fluid_settings_t* settings_ = nullptr;
     fluid_synth_t* synth_ = nullptr;
     fluid_player_t* player_ = nullptr;
-    fluid_audio_driver_t* driver_ = nullptr;
     bool fontAdded_ = false;
+    int framesIntoBlock_ = 0; // the mixer's thread
     std::atomic<int> armedGeneration_ {-1};
     std::atomic<int> startSeenGeneration_ {-1};
     std::atomic<int> postedGeneration_ {-1};

@@ -1,5 +1,7 @@
 #include "sound/fluid_library.h"
 
+#include "sound/dynamic_symbols.h"
+
 #include <QtGlobal>
 
 #include <alsa/asoundlib.h>
@@ -16,15 +18,6 @@ namespace {
 static_assert(FLUIDSYNTH_VERSION_MAJOR == 2, "the library file below is FluidSynth 2's");
 constexpr const char* kLibraryFile = "libfluidsynth.so.3";
 
-// Looked up in the program's global scope, as the dynamic linker would bind them: FluidSynth's
-// own dependencies (ALSA here) and any definition the program makes itself come first.
-template <typename Function>
-bool resolve(Function& function, const char* name)
-{
-    function = reinterpret_cast<Function>(dlsym(RTLD_DEFAULT, name));
-    return function != nullptr;
-}
-
 void reportPanic(int, const char* message, void*)
 {
     qCritical("FluidSynth: %s", message);
@@ -38,7 +31,7 @@ void quiet(const FluidSynthLibrary& library)
         library.fluid_set_log_function(level, nullptr, nullptr);
     library.fluid_set_log_function(FLUID_PANIC, reportPanic, nullptr);
     decltype(&snd_lib_error_set_handler) setAlsaErrorHandler = nullptr;
-    if (resolve(setAlsaErrorHandler, "snd_lib_error_set_handler"))
+    if (resolveGlobal(setAlsaErrorHandler, "snd_lib_error_set_handler"))
         setAlsaErrorHandler(ignoreAlsaMessage);
 }
 
@@ -48,7 +41,7 @@ std::optional<FluidSynthLibrary> load()
         return std::nullopt;
     FluidSynthLibrary library;
     bool complete = true;
-#define CORSALBA_FLUIDSYNTH_RESOLVE(name) complete = resolve(library.name, #name) && complete;
+#define CORSALBA_FLUIDSYNTH_RESOLVE(name) complete = resolveGlobal(library.name, #name) && complete;
     CORSALBA_FLUIDSYNTH_FUNCTIONS(CORSALBA_FLUIDSYNTH_RESOLVE)
 #undef CORSALBA_FLUIDSYNTH_RESOLVE
     if (!complete)

@@ -14,7 +14,7 @@ namespace corsalba::sound {
     X(fluid_synth_all_sounds_off) X(fluid_synth_write_float)                                               \
     X(new_fluid_player) X(delete_fluid_player) X(fluid_player_add_mem) X(fluid_player_set_tick_callback)   \
     X(fluid_player_play) X(fluid_player_stop) X(fluid_player_seek) X(fluid_player_get_current_tick)        \
-    X(new_fluid_audio_driver) X(delete_fluid_audio_driver)
+    X(new_fluid_audio_driver2) X(delete_fluid_audio_driver)
 
 // FluidSynth, loaded when the sound first needs it rather than with the program: it brings
 // some forty libraries of its own (sound servers, codecs, GLib) that would otherwise be

@@ -3,6 +3,7 @@
 #include "sound/engine_worker.h"
 #include "sound/media_folder.h"
 #include "sound/midi_file.h"
+#include "sound/speaker_output.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -29,7 +30,9 @@ struct FluidSynthDevice::Handoff {
 };
 
 FluidSynthDevice::FluidSynthDevice(Output output, SoundFontLoader& soundFont)
-    : output_(output), soundFont_(soundFont), doneNotice_([this] { deliverDone(); }),
+    : output_(output), soundFont_(soundFont),
+      ownMixer_(output == Output::Offline ? std::make_unique<ChannelMixer>() : nullptr),
+      mixer_(ownMixer_ ? *ownMixer_ : speakerOutput().mixer()), doneNotice_([this] { deliverDone(); }),
       handoff_(std::make_shared<Handoff>())
 {
     handoff_->channel = &context_;
@@ -60,6 +63,10 @@ void FluidSynthDevice::open(const QString& fileName)
     file_ = std::move(bytes);
     length_ = summary->lengthTicks;
     open_ = true;
+    if (output_ == Output::Speakers) {
+        QObject::connect(&speakerOutput(), &SpeakerOutput::unavailable, &context_, [this] { close(); });
+        speakerOutput().want();
+    }
     if (soundFont_.isFinished())
         requestEngine();
     else
@@ -80,10 +87,10 @@ void FluidSynthDevice::requestEngine()
         handoff_->awaitedBuild = build;
     }
     engineWorker().post(EngineWorker::Job(
-        [this, build, handoff = handoff_, output = output_, font = std::move(font), file = file_, length = length_,
+        [this, build, handoff = handoff_, font = std::move(font), file = file_, length = length_,
          notice = &doneNotice_] {
             // The notice is only kept here; it is used once the channel has adopted the engine.
-            std::unique_ptr<ChannelEngine> engine = ChannelEngine::create(output, font, file, length, *notice);
+            std::unique_ptr<ChannelEngine> engine = ChannelEngine::create(font, file, length, *notice);
             const std::scoped_lock lock(handoff->mutex);
             if (!handoff->channel || handoff->awaitedBuild != build)
                 return; // not wanted any more: released right here
@@ -120,21 +127,20 @@ void FluidSynthDevice::releaseEngine()
         handoff_->awaitedBuild = 0;
         undelivered = std::exchange(handoff_->delivered, std::nullopt);
     }
-    const auto release = [](std::unique_ptr<ChannelEngine> engine) {
-        if (!engine)
-            return;
-        engine->detach();
-        engineWorker().post(EngineWorker::Job([released = std::move(engine)] {}));
-    };
-    release(std::move(engine_));
-    if (undelivered)
-        release(std::move(*undelivered));
+    if (engine_) {
+        engine_->detach();
+        mixer_.release(std::move(engine_));
+    }
+    if (undelivered && *undelivered) {
+        (*undelivered)->detach();
+        engineWorker().post(EngineWorker::Job([never = std::move(*undelivered)] {}));
+    }
 }
 
 void FluidSynthDevice::play()
 {
-    if (!open_)
-        return;
+    if (!open_ || (playing_ && !startPoint_ && position() < length_))
+        return; // already playing on from where it is
     qint32 from = startPoint_ ? std::clamp(*startPoint_, 0, length_) : position();
     startPoint_.reset();
     if (from >= length_)
@@ -150,7 +156,9 @@ void FluidSynthDevice::play()
 
 void FluidSynthDevice::startPlayer(qint32 from)
 {
-    engine_->play(from, doneNotice_.renew());
+    // Breaking off a play mid-file is a cut; at the end of the file the last notes ring on.
+    const bool cut = playerRunning_ && position() < length_;
+    mixer_.play(engine_, from, doneNotice_.renew(), cut);
     playerRunning_ = true;
 }
 
@@ -167,15 +175,17 @@ void FluidSynthDevice::stop()
         return;
     doneNotice_.renew();
     playing_ = false;
-    if (playerRunning_)
-        engine_->stop();
     holdPosition();
+    if (engine_)
+        mixer_.stop(engine_);
 }
 
 void FluidSynthDevice::close()
 {
     doneNotice_.renew();
     QObject::disconnect(&soundFont_, nullptr, &context_, nullptr);
+    if (output_ == Output::Speakers)
+        QObject::disconnect(&speakerOutput(), nullptr, &context_, nullptr);
     releaseEngine();
     file_.clear();
     length_ = 0;
@@ -199,16 +209,16 @@ void FluidSynthDevice::setFrom(qint32 startPoint)
 
 void FluidSynthDevice::render(std::span<float> left, std::span<float> right)
 {
-    if (!engine_ && output_ == Output::Offline) {
+    if (output_ != Output::Offline) {
+        std::ranges::fill(left, 0.0f);
+        std::ranges::fill(right, 0.0f);
+        return;
+    }
+    if (!engine_) {
         engineWorker().waitUntilIdle();
         adoptEngine();
     }
-    if (engine_ && output_ == Output::Offline) {
-        engine_->render(left, right);
-    } else {
-        std::ranges::fill(left, 0.0f);
-        std::ranges::fill(right, 0.0f);
-    }
+    mixer_.mix(left, right);
 }
 
 void FluidSynthDevice::deliverDone()

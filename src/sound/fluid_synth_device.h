@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sound/channel_engine.h"
+#include "sound/channel_mixer.h"
 #include "sound/done_notice.h"
 #include "sound/sequencer_device.h"
 #include "sound/sound_font.h"
@@ -14,14 +15,18 @@
 
 namespace corsalba::sound {
 
-// A sequencer on FluidSynth: each open channel has its own synth, player and audio output,
-// made after "Open" and released at "Close", so channels never disturb each other. They are
-// made and released on the engine worker, so no command waits for them: a channel sounds as
-// soon as its engine is ready, and no audio output available closes it. The synths share one
-// soundfont; a channel opened before it has loaded starts sounding once it has.
+// A sequencer on FluidSynth: each open channel has its own synth and player, made after
+// "Open" and released at "Close", so channels never disturb each other. They are made and
+// released on the engine worker, so no command waits for them: a channel sounds as soon as
+// its engine is ready. The synths share one soundfont; a channel opened before it has
+// loaded starts sounding once it has. A mixer plays the engines, fading out every sound
+// that a command cuts short.
 class FluidSynthDevice final : public SequencerDevice {
 public:
-    using Output = AudioOutput;
+    enum class Output {
+        Speakers, // the program's speaker output; none available closes the channel
+        Offline,  // a mixer of the channel's own, pulled by render()
+    };
     static constexpr int kSampleRate = ChannelEngine::kSampleRate;
 
     explicit FluidSynthDevice(Output output, SoundFontLoader& soundFont = sharedSoundFont());
@@ -41,8 +46,8 @@ public:
 
     void setDoneHandler(DoneHandler handler) override { doneHandler_ = std::move(handler); }
 
-    // Offline output: synthesises the next left.size() stereo frames, advancing the player,
-    // once any engine on its way has arrived. Silence while no engine is running.
+    // Offline output: mixes the next left.size() stereo frames, advancing the player, once
+    // any engine on its way has arrived. Silence while no engine sounds.
     void render(std::span<float> left, std::span<float> right);
 
 private:
@@ -55,9 +60,11 @@ private:
     void holdPosition(); // keeps the position where the player is now, whatever it does next
     void deliverDone();
 
-    QObject context_; // ends the wait for the soundfont when the channel goes away
+    QObject context_; // ends the waits for the soundfont and the output when the channel goes away
     Output output_;
     SoundFontLoader& soundFont_;
+    std::unique_ptr<ChannelMixer> ownMixer_; // offline only
+    ChannelMixer& mixer_;
     DoneNotice doneNotice_;
     DoneHandler doneHandler_;
 
@@ -70,7 +77,7 @@ private:
     bool playerRunning_ = false;
     int builds_ = 0;
     std::shared_ptr<Handoff> handoff_;
-    std::unique_ptr<ChannelEngine> engine_;
+    std::shared_ptr<ChannelEngine> engine_;
 };
 
 } // namespace corsalba::sound

@@ -1,10 +1,12 @@
 #include "sound/sound_font.h"
 
+#include "sound/dynamic_symbols.h"
 #include "sound/fluid_library.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 
+#include <glib.h>
 #include <malloc.h>
 
 namespace corsalba::sound {
@@ -13,6 +15,33 @@ namespace {
 
 // The loading synth never sounds; it only owns the soundfont.
 constexpr int kOwnerPolyphony = 1;
+
+constexpr auto kQuietLevels = GLogLevelFlags(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE
+                                             | G_LOG_FLAG_FATAL | G_LOG_FLAG_RECURSION);
+
+// While alive, GLib messages without a domain go nowhere: a soundfont FluidSynth's own reader
+// rejects is handed to libinstpatch, whose checks print assertions on standard error. GLib
+// comes with FluidSynth, so its functions are looked up like FluidSynth's.
+class QuietPatchLoader {
+public:
+    QuietPatchLoader()
+    {
+        if (resolveGlobal(set_, "g_log_set_handler") && resolveGlobal(remove_, "g_log_remove_handler"))
+            handler_ = set_(nullptr, kQuietLevels, [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
+    }
+    ~QuietPatchLoader()
+    {
+        if (handler_ != 0)
+            remove_(nullptr, handler_);
+    }
+    QuietPatchLoader(const QuietPatchLoader&) = delete;
+    QuietPatchLoader& operator=(const QuietPatchLoader&) = delete;
+
+private:
+    decltype(&g_log_set_handler) set_ = nullptr;
+    decltype(&g_log_remove_handler) remove_ = nullptr;
+    unsigned handler_ = 0;
+};
 
 } // namespace
 
@@ -26,7 +55,11 @@ std::shared_ptr<LoadedSoundFont> LoadedSoundFont::load(const QString& path)
         return nullptr;
     fluid->fluid_settings_setint(settings, "synth.polyphony", kOwnerPolyphony);
     fluid_synth_t* owner = fluid->new_fluid_synth(settings);
-    const int id = owner ? fluid->fluid_synth_sfload(owner, QFile::encodeName(path).constData(), 0) : FLUID_FAILED;
+    int id = FLUID_FAILED;
+    if (owner) {
+        const QuietPatchLoader quiet;
+        id = fluid->fluid_synth_sfload(owner, QFile::encodeName(path).constData(), 0);
+    }
     fluid_sfont_t* sfont = id == FLUID_FAILED ? nullptr : fluid->fluid_synth_get_sfont_by_id(owner, id);
     if (!sfont) {
         fluid->delete_fluid_synth(owner);

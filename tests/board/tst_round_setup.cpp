@@ -121,7 +121,7 @@ private slots:
         QVERIFY(window.pictureBox("Picture37").isEnabled());
         QVERIFY(!window.pictureBox("Picture38").isEnabled());
         QVERIFY(!window.button("Command1").isEnabled());
-        QCOMPARE(fixture.board().conteggio, 0.0f);
+        QCOMPARE(fixture.board().round().conteggio, 0);
         QCOMPARE(captions(window, 1, 6), QStringList({"1", "2", "3", "4", "5", "6"}));
     }
 };

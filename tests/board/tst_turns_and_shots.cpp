@@ -57,7 +57,7 @@ private slots:
         QVERIFY(fixture_->recorder().commands().isEmpty());
         fixture_->claim(1);
         QCOMPARE(fixture_->recorder().commands(), player1TurnCue);
-        QCOMPARE(fixture_->board().giocatore, 1.0f);
+        QCOMPARE(fixture_->board().round().giocatore, 1);
         QCOMPARE(fixture_->boxText("Picture37"), QStringLiteral("GIOCATORE 1"));
         QCOMPARE(enabledCells(window), 24);
         QVERIFY(window.pictureBox("Picture38").isEnabled());
@@ -78,7 +78,7 @@ private slots:
         fixture_->claim(1);
         QCOMPARE(fixture_->boxText("Picture37"), QStringLiteral("GIOCATORE 1"));
         QCOMPARE(fixture_->boxText("Picture38"), QString());
-        QCOMPARE(fixture_->board().giocatore, 1.0f);
+        QCOMPARE(fixture_->board().round().giocatore, 1);
     }
 
     void aMissChangesNothingButClosesTheCells()
@@ -89,7 +89,7 @@ private slots:
         const QImage before = snapshot(window);
         fixture_->fire(2);
         QCOMPARE(enabledCells(window), 0);
-        QCOMPARE(fixture_->board().conteggio, 0.0f);
+        QCOMPARE(fixture_->board().round().conteggio, 0);
         QVERIFY(window.image("Image2").picture().isEmpty());
         QVERIFY(fixture_->recorder().commands().isEmpty());
         QCOMPARE(snapshot(window), before);
@@ -108,7 +108,7 @@ private slots:
         fixture_->claim(1);
         fixture_->fire(10, button); // ship 4
         QCOMPARE(window.image("Image10").picture(), catalogue::picture(u"nave4"));
-        QCOMPARE(fixture_->board().conteggio, 1.0f);
+        QCOMPARE(fixture_->board().round().conteggio, 1);
         TextBox& box = window.textBox("Text10");
         QVERIFY(box.isVisible());
         QVERIFY(box.text().isEmpty());
@@ -122,7 +122,7 @@ private slots:
         fixture_->claim(1);
         fixture_->fire(10, Qt::MiddleButton);
         QVERIFY(window.image("Image10").picture().isEmpty());
-        QCOMPARE(fixture_->board().conteggio, 0.0f);
+        QCOMPARE(fixture_->board().round().conteggio, 0);
         QVERIFY(window.textBox("Text10").isHidden());
         QCOMPARE(enabledCells(window), 0);
         fixture_->fire(18); // the turn's shot is gone
@@ -138,7 +138,7 @@ private slots:
         QVERIFY(window.image("Image18").isEnabled());
         fixture_->fire(18);
         QCOMPARE(window.image("Image18").picture(), catalogue::picture(u"nave2"));
-        QCOMPARE(fixture_->board().conteggio, 1.0f);
+        QCOMPARE(fixture_->board().round().conteggio, 1);
         QCOMPARE(QApplication::focusWidget(), &window.textBox("Text18"));
     }
 
@@ -181,7 +181,7 @@ private slots:
             if (knownShips[index] == 5)
                 fixture_->answer("7");
         }
-        QCOMPARE(fixture_->board().conteggio, 6.0f);
+        QCOMPARE(fixture_->board().round().conteggio, 6);
         fixture_->recorder().clear();
         fixture_->claim(closer);
         QCOMPARE(fixture_->recorder().commands(), closer == 1 ? player1TurnCue : player2TurnCue);
@@ -202,7 +202,7 @@ private slots:
         fixture_->startRound(knownColumns, knownRows, knownShips);
         for (int cell : knownShips)
             fixture_->fire(cell);
-        QCOMPARE(fixture_->board().conteggio, 0.0f);
+        QCOMPARE(fixture_->board().round().conteggio, 0);
         QCOMPARE(enabledCells(fixture_->window()), 0);
     }
 

@@ -69,7 +69,7 @@ private slots:
         for (int cell = 1; cell <= 24; ++cell)
             click(window, layout::numbered("Image", cell));
         QCOMPARE(reactions, 0);
-        QCOMPARE(board_->conteggio, 0.0f);
+        QCOMPARE(board_->round().conteggio, 0);
     }
 
     void cellsLieOnTheGridEachFramed_data()

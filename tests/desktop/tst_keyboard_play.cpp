@@ -130,7 +130,7 @@ private slots:
             const QString place = QStringLiteral("player %1, cell %2").arg(turn.player).arg(turn.cell);
             QVERIFY2(focused() == playerBoxes[turn.player], qPrintable(place));
             press("space");
-            QCOMPARE(fixture.board().giocatore, float(turn.player));
+            QCOMPARE(fixture.board().round().giocatore, turn.player);
             QVERIFY2(focused() == &window.surface(), qPrintable(place));
             moveCursorTo(fixture, turn.cell);
             press(turn.fireKey);
@@ -151,7 +151,7 @@ private slots:
         }
 
         // Six ships hit: the next claim ends the round and hands the keyboard to "navi".
-        QCOMPARE(fixture.board().conteggio, 6.0f);
+        QCOMPARE(fixture.board().round().conteggio, 6);
         press("space");
         QCOMPARE(fixture.boxText("Picture40"), Form1::roundOverMessage);
         QCOMPARE(focused(), &window.button("Command1"));

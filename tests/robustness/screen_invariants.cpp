@@ -107,8 +107,8 @@ QString boardCellsAndMarkers(const Form1& form)
                                                                                   : QStringLiteral("hidden"));
     }
     // Once a round is on the board (its numbers shown), every ship counted is a ship shown.
-    if (shownSum(board, 1) && form.conteggio != float(shipsShown))
-        return QStringLiteral("%1 ships counted, %2 shown").arg(form.conteggio).arg(shipsShown);
+    if (shownSum(board, 1) && form.round().conteggio != shipsShown)
+        return QStringLiteral("%1 ships counted, %2 shown").arg(form.round().conteggio).arg(shipsShown);
     return {};
 }
 
@@ -128,7 +128,7 @@ QString boardPlayGoesOn(const FormWindow& board)
 
 QString afterEvent(Program& program, const ChannelRecorder& recorder)
 {
-    if (const float count = program.board().conteggio; count < 0 || count > shipCount)
+    if (const int count = program.board().round().conteggio; count < 0 || count > shipCount)
         return QStringLiteral("%1 ships counted").arg(count);
     QString broken = screensLoaded(program);
     if (broken.isEmpty())

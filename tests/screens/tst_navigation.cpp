@@ -185,12 +185,12 @@ private slots:
         click(board.window(), "Command1");
         click(board.window(), "Picture37");
         click(board.window(), "Image1");
-        QCOMPARE(board.conteggio, 1.0f);
+        QCOMPARE(board.round().conteggio, 1);
 
         perform(fixture.program(), {"Form1", "Image46"});
         perform(fixture.program(), toBoard);
-        QCOMPARE(board.conteggio, 1.0f);
-        QCOMPARE(board.giocatore, 1.0f);
+        QCOMPARE(board.round().conteggio, 1);
+        QCOMPARE(board.round().giocatore, 1);
         FormWindow& window = board.window();
         QVERIFY(window.image("Image1").picture().isEmpty());
         QVERIFY(!window.image("Image1").isEnabled());

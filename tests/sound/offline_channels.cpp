@@ -49,6 +49,8 @@ Rendering OfflineChannels::render(const MediaControl& channel, double seconds, E
     const auto blocks = qsizetype(std::ceil(seconds * sound::FluidSynthDevice::kSampleRate / kBlockFrames));
     for (qsizetype block = 0; block < blocks; ++block) {
         device.render(left, right);
+        rendering.left.insert(rendering.left.end(), left.begin(), left.end());
+        rendering.right.insert(rendering.right.end(), right.begin(), right.end());
         for (int frame = 0; frame < kBlockFrames; ++frame)
             rendering.magnitudes.push_back(std::max(std::abs(left[frame]), std::abs(right[frame])));
         if (events == Events::Deliver)

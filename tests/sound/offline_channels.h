@@ -12,6 +12,8 @@ namespace corsalba::testing {
 
 // The real synthesiser with no audio output: the test pulls the sound block by block.
 struct Rendering {
+    std::vector<float> left;
+    std::vector<float> right;
     std::vector<float> magnitudes; // per frame, the larger of |left| and |right|
     std::vector<qint32> positions; // the channel's position after each block
 

@@ -3,6 +3,7 @@
 #include "offline_channels.h"
 
 #include "controls/media_control.h"
+#include "sound/channel_mixer.h"
 #include "sound/cues.h"
 #include "sound/media_folder.h"
 #include "sound/midi_file.h"
@@ -262,7 +263,8 @@ private slots:
         channels.render(channel, kListenSeconds / 2);
         send(u"Close");
         QVERIFY(!channel.isOpen());
-        QCOMPARE(channels.render(channel, kListenSeconds / 2).peak(), 0.0f);
+        const double fadeSeconds = double(sound::ChannelMixer::kFadeFrames) / sound::FluidSynthDevice::kSampleRate;
+        QCOMPARE(channels.render(channel, kListenSeconds / 2).peak(fadeSeconds, kListenSeconds / 2), 0.0f);
         // Whatever the file, a command returns promptly: the user-interface thread never waits on it.
         QVERIFY2(longestCommand < kBlockedMilliseconds, qPrintable(u"a command took %1 ms"_qs.arg(longestCommand)));
     }

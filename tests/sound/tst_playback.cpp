@@ -3,6 +3,7 @@
 #include "quiet_stderr.h"
 
 #include "controls/media_control.h"
+#include "sound/channel_mixer.h"
 #include "sound/cues.h"
 #include "sound/engine_worker.h"
 #include "sound/media_folder.h"
@@ -16,16 +17,47 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cmath>
 #include <future>
+#include <vector>
 
 using namespace corsalba;
 using namespace corsalba::testing;
 
 namespace {
 
+constexpr int kOutputTriedMilliseconds = 2000;
 constexpr float kAudible = 0.01f;  // a tune plays well above this
 constexpr float kSilent = 1e-3f;   // -60 dB: nothing heard
 constexpr double kReleaseTail = 2.5; // seconds for released notes and reverb to die away
+constexpr double kFadeSeconds = double(sound::ChannelMixer::kFadeFrames) / sound::FluidSynthDevice::kSampleRate;
+// A fade is about as steep as the music it ends (its first samples are the music's own); a
+// cut in one sample is several times steeper.
+constexpr double kSteepestFade = 1.5;
+
+// The largest sample-to-sample change of both channels between two frames.
+float largestStep(const Rendering& rendering, qsizetype from, qsizetype to)
+{
+    float largest = 0.0f;
+    for (qsizetype frame = std::max<qsizetype>(from, 1); frame < to; ++frame) {
+        largest = std::max({largest, std::abs(rendering.left[frame] - rendering.left[frame - 1]),
+                            std::abs(rendering.right[frame] - rendering.right[frame - 1])});
+    }
+    return largest;
+}
+
+// How steep the music itself gets: the 99.9th percentile of its sample-to-sample changes.
+float steepestOwnStep(const Rendering& rendering)
+{
+    std::vector<float> steps;
+    for (std::size_t frame = 1; frame < rendering.left.size(); ++frame) {
+        steps.push_back(std::abs(rendering.left[frame] - rendering.left[frame - 1]));
+        steps.push_back(std::abs(rendering.right[frame] - rendering.right[frame - 1]));
+    }
+    const auto at = steps.begin() + qsizetype(double(steps.size() - 1) * 0.999);
+    std::ranges::nth_element(steps, at);
+    return *at;
+}
 
 sound::MidiFileSummary summaryOf(const QString& name)
 {
@@ -175,12 +207,51 @@ private slots:
         channel.setCommand(u"Open");
         QCOMPARE(channel.position(), 0);
         QVERIFY(!channel.isPlaying());
-        QCOMPARE(channels.render(channel, 0.5).peak(), 0.0f);
+        QCOMPARE(channels.render(channel, 0.5).peak(kFadeSeconds, 0.5), 0.0f);
     }
 
-    // Close leaves nothing behind: silent at once, and a later Open plays exactly like a
-    // channel that never played.
-    void closeSilencesAtOnce()
+    void cutFadesOut_data()
+    {
+        QTest::addColumn<QStringList>("commands");
+        QTest::addColumn<bool>("soundsAgain"); // the cut starts the tune again after the fade
+        QTest::newRow("Stop") << QStringList {u"Stop"_qs} << false;
+        QTest::newRow("Close") << QStringList {u"Close"_qs} << false;
+        QTest::newRow("Open on an open channel") << QStringList {u"Open"_qs} << false;
+        QTest::newRow("Play from the start mid-file") << QStringList {u"From 0"_qs, u"Play"_qs} << true;
+    }
+
+    // A command that breaks off a sound fades it out over a few milliseconds, never steeper
+    // than the music itself (a cut in one sample clicks), and nothing of it is left after.
+    void cutFadesOut()
+    {
+        QFETCH(QStringList, commands);
+        QFETCH(bool, soundsAgain);
+        OfflineChannels channels(sound::sharedSoundFont());
+        MediaControl channel(u"MMControl3"_qs, layoutFileName(u"FUTURE.MID"_qs));
+        send(channel, {u"Open", u"Play"});
+        const Rendering before = channels.render(channel, 1.0);
+        QVERIFY(before.peak() > kAudible);
+        for (const QString& command : commands) {
+            if (command.startsWith(u"From "))
+                channel.setFrom(command.sliced(5).toInt());
+            else
+                channel.setCommand(command);
+        }
+        const Rendering after = channels.render(channel, 0.2);
+        const qsizetype fadeEnd = sound::ChannelMixer::kFadeFrames;
+        QVERIFY(after.peak(0.0, kFadeSeconds / 2) > 0.0f); // fading, not cut
+        const float steepest = largestStep(after, 0, fadeEnd + 1);
+        QVERIFY2(steepest <= kSteepestFade * steepestOwnStep(before),
+                 qPrintable(u"%1 against %2"_qs.arg(steepest).arg(steepestOwnStep(before))));
+        if (soundsAgain)
+            QVERIFY(after.peak(kFadeSeconds, 0.2) > kAudible);
+        else
+            QCOMPARE(after.peak(kFadeSeconds, 0.2), 0.0f);
+    }
+
+    // Close leaves nothing behind: silent once faded out, and a later Open plays exactly like
+    // a channel that never played.
+    void closeLeavesNothingBehind()
     {
         OfflineChannels channels(sound::sharedSoundFont());
         MediaControl channel(u"MMControl3"_qs, layoutFileName(u"FUTURE.MID"_qs));
@@ -190,7 +261,7 @@ private slots:
         channel.setCommand(u"Close");
         QVERIFY(!channel.isOpen());
         QVERIFY(!channel.isPlaying());
-        QCOMPARE(channels.render(channel, 0.1).peak(), 0.0f);
+        QCOMPARE(channels.render(channel, 0.1).peak(kFadeSeconds, 0.1), 0.0f);
 
         send(channel, {u"Open", u"Play"});
         send(fresh, {u"Open", u"Play"});
@@ -295,6 +366,56 @@ private slots:
         QCOMPARE(errors.text(), QByteArray());
     }
 
+    void brokenSoundFontIsSilent_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("missing") << u"missing"_qs;
+        QTest::newRow("cut short") << u"cut short"_qs;
+        QTest::newRow("its header alone") << u"header alone"_qs;
+        QTest::newRow("bits flipped in its header") << u"header flipped"_qs;
+        QTest::newRow("not a soundfont") << u"text"_qs;
+    }
+
+    // A soundfont that cannot be read leaves the channels silent, and nothing at all is
+    // printed: FluidSynth's reader and the patch library behind it are kept quiet.
+    void brokenSoundFontIsSilent()
+    {
+        QFETCH(QString, damage);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(u"Broken.sf2"_qs);
+        QFile good(QString::fromUtf8(sound::kSoundFontPath));
+        QVERIFY(good.open(QIODevice::ReadOnly));
+        QByteArray bytes = good.readAll();
+        constexpr qsizetype kHeaderBytes = 2048;
+        if (damage == u"cut short")
+            bytes.truncate(bytes.size() / 2);
+        else if (damage == u"header alone")
+            bytes.truncate(kHeaderBytes);
+        else if (damage == u"header flipped")
+            for (qsizetype at = 8; at < kHeaderBytes; at += 97)
+                bytes[at] = char(bytes[at] ^ 0x5A);
+        else if (damage == u"text")
+            bytes = "RIFF this is no soundfont at all\n";
+        if (damage != u"missing") {
+            QFile broken(path);
+            QVERIFY(broken.open(QIODevice::WriteOnly));
+            broken.write(bytes);
+        }
+        StderrCapture errors;
+        {
+            sound::SoundFontLoader loader(path);
+            OfflineChannels channels(loader);
+            MediaControl channel(u"MMControl1"_qs, layoutFileName(u"ADVENTUR.mid"_qs));
+            send(channel, {u"Open", u"Play"});
+            loader.waitUntilFinished();
+            QCoreApplication::processEvents();
+            QVERIFY(!loader.font());
+            QVERIFY(!channel.isOpen());
+            QCOMPARE(channels.render(channel, 0.5).peak(), 0.0f);
+        }
+        QCOMPARE(errors.text(), QByteArray());
+    }
+
     void missingSoundFontIsSilent()
     {
         sound::SoundFontLoader missing(u"/nonexistent/None.sf2"_qs);
@@ -335,8 +456,9 @@ private slots:
         MediaControl channel(u"MMControl1"_qs, layoutFileName(u"TAPS.MID"_qs));
         StderrCapture errors;
         channel.setCommand(u"Open");
-        sound::engineWorker().waitUntilIdle(); // the outputs have been tried
-        QCoreApplication::processEvents();
+        // The sound server and then the card are tried; with neither, the channel closes.
+        const bool outputFound = !QTest::qWaitFor([&channel] { return !channel.isOpen(); }, kOutputTriedMilliseconds);
+        qInfo("%s", outputFound ? "a sound output is there" : "no sound output: the channel closed");
         channel.setCommand(u"Close");
         sound::engineWorker().waitUntilIdle(); // and what was made, released
         QVERIFY(!channel.isOpen());

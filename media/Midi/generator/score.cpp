@@ -126,6 +126,10 @@ void addNote(Voice& voice, const Token& token)
         return;
     const int sounding = std::max(1, ticks * voice.legatoPercent / 100);
     const auto channel = std::uint8_t(voice.channel);
+    if (voice.bent) {
+        addBend(voice, start, kBendCentre); // back in tune for this note, not while the last one rang
+        voice.bent = false;
+    }
     std::stringstream chord(pitches);
     std::string pitch;
     while (std::getline(chord, pitch, '+')) {
@@ -136,9 +140,10 @@ void addNote(Voice& voice, const Token& token)
         addEvent(voice, start + sounding, {std::uint8_t(kNoteOff | channel), std::uint8_t(key), 0});
     }
     if (droop) {
+        // The whole semitone is reached while the note still sounds, before its note-off.
         for (int step = 1; step <= kDroopSteps; ++step)
-            addBend(voice, start + ticks * step / (kDroopSteps + 1), kBendCentre - kBendPerSemitone * step / kDroopSteps);
-        addBend(voice, start + ticks, kBendCentre);
+            addBend(voice, start + (sounding - 1) * step / kDroopSteps, kBendCentre - kBendPerSemitone * step / kDroopSteps);
+        voice.bent = true;
     }
 }
 
@@ -232,6 +237,12 @@ private:
         }
         if (!hasChannel || !hasProgram)
             throw ScoreError(line, "voice '" + voice.name + "' needs a channel and a program");
+        // Two voices on one channel would share its program, volume and pitch bend.
+        for (const Voice& other : score_.voices) {
+            if (other.channel == voice.channel - 1)
+                throw ScoreError(line, "voices '" + other.name + "' and '" + voice.name + "' are both on channel "
+                                           + std::to_string(voice.channel));
+        }
         voice.channel -= 1; // written 1..16 and 1..128 as musicians count them
         voice.program -= 1;
         score_.voices.push_back(std::move(voice));
@@ -297,23 +308,29 @@ private:
     {
         const int barLength = voice.ticks - voice.lastBarTick;
         if (barLength != 0 && barLength != score_.barTicks())
-            throw ScoreError(line, "voice '" + voice.name + "': this bar lasts " + std::to_string(barLength)
-                                       + " ticks, a bar of the meter " + std::to_string(score_.barTicks()));
+            throw ScoreError(line, "voice '" + voice.name + "', bar " + std::to_string(voice.bars + 1) + ": it lasts "
+                                       + std::to_string(barLength) + " ticks, a bar of the meter "
+                                       + std::to_string(score_.barTicks()));
+        if (barLength != 0)
+            ++voice.bars;
         voice.lastBarTick = voice.ticks;
     }
 
-    void finish() const
+    void finish()
     {
         if (score_.voices.empty())
             throw ScoreError(0, "the score has no voices");
-        for (const Voice& voice : score_.voices) {
+        for (Voice& voice : score_.voices) {
             if (voice.ticks == 0)
                 throw ScoreError(0, "voice '" + voice.name + "' has no notes");
-            if (voice.ticks != score_.lengthTicks())
-                throw ScoreError(0, "voice '" + voice.name + "' lasts " + std::to_string(voice.ticks) + " ticks, voice '"
-                                        + score_.voices.front().name + "' " + std::to_string(score_.lengthTicks()));
             if (voice.ticks % score_.barTicks() != 0 || voice.lastBarTick != voice.ticks)
-                throw ScoreError(0, "voice '" + voice.name + "' must end with a bar line after a whole bar");
+                throw ScoreError(0, "voice '" + voice.name + "', bar " + std::to_string(voice.bars + 1)
+                                        + ": the voice must end with a bar line after a whole bar");
+            if (voice.ticks != score_.lengthTicks())
+                throw ScoreError(0, "voice '" + voice.name + "' lasts " + std::to_string(voice.bars) + " bars, voice '"
+                                        + score_.voices.front().name + "' " + std::to_string(score_.voices.front().bars));
+            if (voice.bent)
+                addBend(voice, voice.ticks, kBendCentre); // in tune again for the next play
         }
     }
 

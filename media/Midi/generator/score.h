@@ -29,6 +29,8 @@ struct Voice {
     std::vector<TimedEvent> events; // notes and bends, in the order written
     int ticks = 0;                  // where the next note goes
     int lastBarTick = 0;
+    int bars = 0;                   // bars completed so far
+    bool bent = false;              // a droop has left the pitch bent down
 };
 
 struct Score {

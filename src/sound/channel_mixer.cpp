@@ -1,0 +1,158 @@
+#include "sound/channel_mixer.h"
+
+#include "sound/engine_worker.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace corsalba::sound {
+
+namespace {
+
+// A raised-cosine fade: it leaves the sound without a corner at either end.
+float fadeGain(int fadedFrames)
+{
+    return 0.5f * (1.0f + std::cos(std::numbers::pi_v<float> * float(fadedFrames) / ChannelMixer::kFadeFrames));
+}
+
+void letGo(std::shared_ptr<ChannelEngine> engine)
+{
+    // Deleting a synth takes longer than an audio block can spare.
+    engineWorker().post(EngineWorker::Job([released = std::move(engine)] {}));
+}
+
+} // namespace
+
+void ChannelMixer::play(std::shared_ptr<ChannelEngine> engine, qint32 from, int generation, bool cut)
+{
+    post({Action::Play, std::move(engine), from, generation, cut});
+}
+
+void ChannelMixer::stop(std::shared_ptr<ChannelEngine> engine)
+{
+    post({Action::Stop, std::move(engine)});
+}
+
+void ChannelMixer::release(std::shared_ptr<ChannelEngine> engine)
+{
+    post({Action::Release, std::move(engine)});
+}
+
+void ChannelMixer::post(Command command)
+{
+    const std::scoped_lock lock(mutex_);
+    posted_.push_back(std::move(command));
+}
+
+void ChannelMixer::mix(std::span<float> left, std::span<float> right)
+{
+    {
+        const std::scoped_lock lock(mutex_);
+        std::swap(posted_, taken_);
+    }
+    for (Command& command : taken_)
+        apply(command);
+    taken_.clear();
+
+    std::ranges::fill(left, 0.0f);
+    std::ranges::fill(right, 0.0f);
+    voiceLeft_.resize(left.size());
+    voiceRight_.resize(left.size());
+    for (Voice& voice : voices_) {
+        if (voice.sounding)
+            renderInto(voice, left, right);
+    }
+    std::erase_if(voices_, [](Voice& voice) {
+        if (voice.sounding || voice.afterFade != AfterFade::Release)
+            return false;
+        letGo(std::move(voice.engine));
+        return true;
+    });
+}
+
+void ChannelMixer::renderInto(Voice& voice, std::span<float> left, std::span<float> right)
+{
+    const std::span<float> voiceLeft(voiceLeft_.data(), left.size());
+    const std::span<float> voiceRight(voiceRight_.data(), left.size());
+    voice.engine->render(voiceLeft, voiceRight);
+    for (std::size_t frame = 0; frame < left.size(); ++frame) {
+        float gain = 1.0f;
+        if (voice.fadedFrames >= 0) {
+            if (voice.fadedFrames == kFadeFrames)
+                break; // the rest of the block is silent; the fade ends below
+            gain = fadeGain(voice.fadedFrames++);
+        }
+        left[frame] += gain * voiceLeft[frame];
+        right[frame] += gain * voiceRight[frame];
+    }
+    if (voice.fadedFrames == kFadeFrames)
+        endFade(voice);
+}
+
+void ChannelMixer::apply(Command& command)
+{
+    if (command.action == Action::Release && !std::ranges::any_of(voices_, [&command](const Voice& voice) {
+            return voice.engine == command.engine;
+        })) {
+        letGo(std::move(command.engine)); // never sounded
+        return;
+    }
+    Voice& voice = voiceOf(command.engine);
+    switch (command.action) {
+    case Action::Play:
+        voice.from = command.from;
+        voice.generation = command.generation;
+        if (voice.fadedFrames >= 0) {
+            voice.afterFade = voice.afterFade == AfterFade::Release ? AfterFade::Release : AfterFade::Play;
+        } else if (voice.sounding && command.cut) {
+            fadeOut(voice, AfterFade::Play);
+        } else {
+            // A play at the end of the file lets the last notes ring on into the new start.
+            voice.engine->play(command.from, command.generation);
+            voice.sounding = true;
+        }
+        break;
+    case Action::Stop:
+        if (voice.fadedFrames >= 0 && voice.afterFade == AfterFade::Play)
+            voice.afterFade = AfterFade::Quiet;
+        else if (voice.sounding && voice.fadedFrames < 0)
+            fadeOut(voice, AfterFade::Quiet);
+        break;
+    case Action::Release:
+        if (voice.sounding)
+            fadeOut(voice, AfterFade::Release);
+        else
+            voice.afterFade = AfterFade::Release; // quiet already: goes at the end of this block
+        break;
+    }
+}
+
+ChannelMixer::Voice& ChannelMixer::voiceOf(const std::shared_ptr<ChannelEngine>& engine)
+{
+    const auto found = std::ranges::find(voices_, engine, &Voice::engine);
+    if (found != voices_.end())
+        return *found;
+    return voices_.emplace_back(Voice {.engine = engine});
+}
+
+void ChannelMixer::fadeOut(Voice& voice, AfterFade then)
+{
+    if (voice.fadedFrames < 0)
+        voice.fadedFrames = 0;
+    voice.afterFade = then;
+}
+
+void ChannelMixer::endFade(Voice& voice)
+{
+    voice.engine->silence();
+    voice.fadedFrames = -1;
+    voice.sounding = false;
+    if (voice.afterFade == AfterFade::Play) {
+        voice.engine->play(voice.from, voice.generation);
+        voice.sounding = true;
+        voice.afterFade = AfterFade::Quiet;
+    }
+}
+
+} // namespace corsalba::sound

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "sound/pulse_library.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace corsalba::sound {
+
+class ChannelMixer;
+
+// The mixer played through the desktop's sound server (PulseAudio, or PipeWire's PulseAudio
+// service) on one stream, for as long as this object lives. Everything runs on libpulse's
+// own thread and nothing here waits for the server: a server that stops answering holds up
+// neither the program nor its end.
+class PulseOutput {
+public:
+    // From the mixer to the speakers the stream holds this much sound (93 ms): a new sound
+    // is heard at most this long after its command, and the program may be kept from
+    // running for nearly as long without a gap. Chosen from measurement (README): 2048
+    // frames left gaps on a loaded 2-core machine.
+    static constexpr int kBufferFrames = 4096;
+    // The stream is topped up whenever this much has played: small, so that little of the
+    // buffer is ever missing when the program is held up.
+    static constexpr int kRequestFrames = 512;
+
+    enum class Event {
+        Ready,  // the stream plays
+        Failed, // no server, or the connection or stream is gone
+    };
+    // Called on libpulse's thread, at most once for each kind of event.
+    using Report = std::function<void(Event)>;
+
+    // Starts connecting; null when libpulse is missing or refuses at once.
+    static std::unique_ptr<PulseOutput> connect(ChannelMixer& mixer, Report report);
+    ~PulseOutput(); // closes the connection without waiting for the server
+    PulseOutput(const PulseOutput&) = delete;
+    PulseOutput& operator=(const PulseOutput&) = delete;
+
+private:
+    PulseOutput(const PulseLibrary& pulse, ChannelMixer& mixer, Report report);
+    bool start();
+    void openStream();
+    void fail();
+    static void onContextState(pa_context* context, void* data);
+    static void onStreamState(pa_stream* stream, void* data);
+    static void onWritable(pa_stream* stream, size_t bytes, void* data);
+    void write(size_t bytes);
+
+    const PulseLibrary& pulse_;
+    ChannelMixer& mixer_;
+    Report report_;
+    bool failed_ = false;
+    pa_threaded_mainloop* mainloop_ = nullptr;
+    pa_context* context_ = nullptr;
+    pa_stream* stream_ = nullptr;
+    std::vector<float> left_;
+    std::vector<float> right_;
+};
+
+} // namespace corsalba::sound

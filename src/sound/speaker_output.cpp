@@ -1,0 +1,146 @@
+#include "sound/speaker_output.h"
+
+#include "sound/engine_worker.h"
+#include "sound/fluid_library.h"
+
+#include <QCoreApplication>
+
+namespace corsalba::sound {
+
+namespace {
+
+constexpr int kCardPeriods = 4;
+constexpr int kCardPeriodFrames = PulseOutput::kBufferFrames / kCardPeriods;
+
+int mixInto(void* mixer, int frames, int, float*[], int outputs, float* out[])
+{
+    if (outputs < 2)
+        return FLUID_FAILED;
+    static_cast<ChannelMixer*>(mixer)->mix(std::span(out[0], std::size_t(frames)), std::span(out[1], std::size_t(frames)));
+    return FLUID_OK;
+}
+
+} // namespace
+
+// The mixer played on the sound card by FluidSynth's ALSA driver, on the driver's thread.
+class SoundCard {
+public:
+    static std::shared_ptr<SoundCard> open(ChannelMixer& mixer)
+    {
+        const FluidSynthLibrary* fluid = loadFluidSynth();
+        if (!fluid)
+            return nullptr;
+        auto card = std::shared_ptr<SoundCard>(new SoundCard(*fluid));
+        return card->start(mixer) ? card : nullptr;
+    }
+
+    ~SoundCard()
+    {
+        if (driver_)
+            fluid_.delete_fluid_audio_driver(driver_);
+        if (settings_)
+            fluid_.delete_fluid_settings(settings_);
+    }
+
+private:
+    explicit SoundCard(const FluidSynthLibrary& fluid) : fluid_(fluid) {}
+
+    bool start(ChannelMixer& mixer)
+    {
+        settings_ = fluid_.new_fluid_settings();
+        if (!settings_)
+            return false;
+        fluid_.fluid_settings_setstr(settings_, "audio.driver", "alsa");
+        fluid_.fluid_settings_setnum(settings_, "synth.sample-rate", ChannelEngine::kSampleRate);
+        fluid_.fluid_settings_setint(settings_, "audio.period-size", kCardPeriodFrames);
+        fluid_.fluid_settings_setint(settings_, "audio.periods", kCardPeriods);
+        driver_ = fluid_.new_fluid_audio_driver2(settings_, mixInto, &mixer);
+        return driver_ != nullptr;
+    }
+
+    const FluidSynthLibrary& fluid_;
+    fluid_settings_t* settings_ = nullptr;
+    fluid_audio_driver_t* driver_ = nullptr;
+};
+
+SpeakerOutput::SpeakerOutput()
+{
+    // The worker lets go of the engines this output's mixer has faded out, so it must be
+    // there for as long as the output is.
+    engineWorker();
+}
+
+SpeakerOutput::~SpeakerOutput()
+{
+    ++attempt_;
+    server_.reset(); // libpulse's thread ends here, whatever the server does
+    // A card being opened is open, or failed, once the worker is idle; the hand-over on its
+    // way goes before the mixer the card would play.
+    engineWorker().waitUntilIdle();
+    QCoreApplication::removePostedEvents(this);
+    card_.reset();
+}
+
+void SpeakerOutput::want()
+{
+    if (state_ != State::Idle)
+        return;
+    state_ = State::Connecting;
+    const int attempt = ++attempt_;
+    server_ = PulseOutput::connect(mixer_, [this, attempt](PulseOutput::Event event) {
+        QMetaObject::invokeMethod(this, [this, attempt, event] { onServer(attempt, event); }, Qt::QueuedConnection);
+    });
+    if (!server_)
+        tryCard(attempt);
+}
+
+void SpeakerOutput::onServer(int attempt, PulseOutput::Event event)
+{
+    if (attempt != attempt_)
+        return;
+    if (event == PulseOutput::Event::Ready) {
+        state_ = State::Playing;
+        return;
+    }
+    const bool wasPlaying = state_ == State::Playing;
+    server_.reset();
+    if (wasPlaying)
+        giveUp();
+    else
+        tryCard(attempt);
+}
+
+void SpeakerOutput::tryCard(int attempt)
+{
+    // Opening a card can take a while; the user-interface thread does not wait for it.
+    engineWorker().post(EngineWorker::Job([this, attempt] {
+        std::shared_ptr<SoundCard> card = SoundCard::open(mixer_);
+        QMetaObject::invokeMethod(this, [this, attempt, card] { onCard(attempt, card); }, Qt::QueuedConnection);
+    }));
+}
+
+void SpeakerOutput::onCard(int attempt, std::shared_ptr<SoundCard> card)
+{
+    if (attempt != attempt_)
+        return;
+    card_ = std::move(card);
+    if (card_)
+        state_ = State::Playing;
+    else
+        giveUp();
+}
+
+void SpeakerOutput::giveUp()
+{
+    state_ = State::Idle;
+    ++attempt_;
+    emit unavailable();
+}
+
+SpeakerOutput& speakerOutput()
+{
+    static SpeakerOutput output;
+    return output;
+}
+
+} // namespace corsalba::sound

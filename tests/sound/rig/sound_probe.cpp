@@ -1,0 +1,141 @@
+// The game as main.cpp starts it, with its real sound output, played by a test through its
+// standard input, one line per step:
+//
+//   click <form> <control>       a left click on the control (Form1 .. Form4)
+//   type <form> <box> <text>     the characters typed into the answer box
+//   navi                         "navi" on the board, with a round whose ships the test knows
+//
+// Each step answers "<step> <nanoseconds>", the monotonic time just before its input event,
+// once the handler has returned. At start it answers "started <nanoseconds>", taken just
+// before the title screen is shown. The process ends when the game does.
+#include "board/form1.h"
+#include "controls/form_window.h"
+#include "controls/text_box.h"
+#include "monotonic_clock.h"
+#include "screen_driver.h"
+#include "screens/credits_screen.h"
+#include "screens/instructions_screen.h"
+#include "screens/program.h"
+#include "screens/title_screen.h"
+#include "scripted_random.h"
+#include "sound/media_folder.h"
+
+#include <QApplication>
+#include <QSocketNotifier>
+#include <QTest>
+
+#include <cstdio>
+#include <map>
+
+#include <unistd.h>
+
+using namespace corsalba;
+
+namespace {
+
+// The round of the board's own tests: cell 5 holds a ship whose sum is 7, cell 18 one
+// whose sum is 13.
+constexpr int kNumberChoices = 12;
+constexpr int kCellChoices = 24;
+const QList<int> kColumns {0, 2, 5, 10, 7, 9};
+const QList<int> kRows {0, 6, 4, 1};
+const QList<int> kShipDraws {0, 17, 4, 9, 19, 23};
+
+void answer(const char* step, qint64 nanoseconds)
+{
+    std::printf("%s %lld\n", step, static_cast<long long>(nanoseconds));
+    std::fflush(stdout);
+}
+
+class Probe {
+public:
+    Probe(Program& program, testing::ScriptedRandom& random) : program_(program), random_(random) {}
+
+    void run(const QStringList& words)
+    {
+        const QString step = words.value(0);
+        if (step == u"click" && words.size() == 3)
+            click(window(words[1]), words[2]);
+        else if (step == u"type" && words.size() == 4)
+            type(window(words[1]), words[2], words[3]);
+        else if (step == u"navi")
+            navi();
+        else
+            qFatal("unknown step: %s", qPrintable(words.join(u' ')));
+    }
+
+private:
+    FormWindow& window(const QString& name) const
+    {
+        const std::map<QString, Form*> forms {{QStringLiteral("Form1"), &program_.board()},
+                                              {QStringLiteral("Form2"), &program_.title()},
+                                              {QStringLiteral("Form3"), &program_.instructions()},
+                                              {QStringLiteral("Form4"), &program_.credits()}};
+        const auto form = forms.find(name);
+        if (form == forms.end() || !form->second->isLoaded())
+            qFatal("%s is not loaded", qPrintable(name));
+        return form->second->window();
+    }
+
+    static void click(const FormWindow& window, const QString& control)
+    {
+        const qint64 at = testing::monotonicNanoseconds();
+        testing::click(window, control);
+        answer("click", at);
+    }
+
+    static void type(const FormWindow& window, const QString& box, const QString& text)
+    {
+        qint64 at = 0;
+        for (QChar character : text) {
+            at = testing::monotonicNanoseconds(); // the answer is judged at the last key
+            QTest::keyClick(&window.textBox(box), character.toLatin1());
+        }
+        answer("type", at);
+    }
+
+    void navi()
+    {
+        random_.scriptValues(kColumns, kNumberChoices);
+        random_.scriptValues(kRows, kNumberChoices);
+        random_.scriptValues(kShipDraws, kCellChoices);
+        click(window(QStringLiteral("Form1")), QStringLiteral("Command1"));
+    }
+
+    Program& program_;
+    testing::ScriptedRandom& random_;
+};
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("corsalba"));
+    sound::setMediaFolder(QStringLiteral(CORSALBA_MIDI_DIR));
+
+    testing::ScriptedRandom random;
+    Program program(random, [] { QApplication::exit(0); });
+    Probe probe(program, random);
+
+    QByteArray pending;
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, [&] {
+        char buffer[256];
+        const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (got <= 0) {
+            input.setEnabled(false); // the test has gone: the game runs on until it ends
+            return;
+        }
+        pending.append(buffer, got);
+        for (qsizetype end = pending.indexOf('\n'); end >= 0 && !program.hasEnded(); end = pending.indexOf('\n')) {
+            const QString line = QString::fromUtf8(pending.first(end)).trimmed();
+            pending.remove(0, end + 1);
+            probe.run(line.split(u' ', Qt::SkipEmptyParts));
+        }
+    });
+
+    answer("started", testing::monotonicNanoseconds());
+    program.start();
+    return QApplication::exec();
+}

@@ -1,0 +1,144 @@
+// The title music and the turn music as a desktop plays them: the game runs beside the test on
+// the rig's private sound server, with two busy processes loading the machine, and the sink's
+// monitor is recorded for 20 s. The recording must be the tune exactly as the synthesiser
+// renders it, without a gap, restarting at its loop point within one buffer, at the level of
+// desktop sound and never clipped.
+//
+// ctest runs each row as a test of its own, so that the two recordings run side by side.
+#include "busy_processes.h"
+#include "game_under_test.h"
+#include "offline_channels.h"
+#include "recording_analysis.h"
+#include "sink_recorder.h"
+#include "sound_server.h"
+
+#include "controls/media_control.h"
+#include "sound/cues.h"
+#include "sound/media_folder.h"
+#include "sound/midi_file.h"
+#include "sound/pulse_output.h"
+
+#include <QFile>
+#include <QTest>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace corsalba;
+using namespace corsalba::testing;
+
+namespace {
+
+constexpr int kBusyProcesses = 2;
+constexpr double kListenSeconds = 20.0;
+constexpr double kSettleSeconds = 1.5;  // the longest a tune may take to be heard after its cue
+constexpr double kLeadSeconds = 0.2;    // how early before its cue a sound may seem to start
+constexpr int kQuitMilliseconds = 5000;
+constexpr qsizetype kShortestGapFrames = 8; // even a fraction of a millisecond of silence is heard as a click
+constexpr double kTargetLufs = -18.0;
+constexpr double kLufsTolerance = 1.0;
+constexpr double kOpeningSeconds = 0.5; // of a tune, to find where it starts again at its loop point
+
+double lengthInSeconds(const QString& name)
+{
+    QFile file(builtTunesFolder() + u'/' + name);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing built tune %s", qPrintable(name));
+    return sound::inspectMidiFile(file.readAll())->seconds;
+}
+
+// The tune as the synthesiser renders it on its own, looping as the game loops it.
+Rendering rendered(const QString& name, double seconds)
+{
+    OfflineChannels channels(sound::sharedSoundFont());
+    MediaControl channel(u"MMControl1"_qs, layoutFileName(name));
+    cues::loopOnDone(channel);
+    channel.setCommand(u"Open");
+    channel.setCommand(u"Play");
+    return channels.render(channel, seconds);
+}
+
+} // namespace
+
+class RigMusicTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        sound::setMediaFolder(builtTunesFolder());
+        sound::sharedSoundFont().waitUntilFinished();
+        QVERIFY(sound::sharedSoundFont().font());
+    }
+
+    void heardWithoutGap_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QStringList>("steps"); // from the start of the game to the music
+        QTest::addColumn<QString>("quit");
+        QTest::newRow("title music") << u"ADVENTUR.mid"_qs << QStringList() << u"click Form2 Image46"_qs;
+        QTest::newRow("turn music") << u"FUTURE.MID"_qs
+                                    << QStringList {u"click Form2 Label1"_qs, u"navi"_qs, u"click Form1 Picture37"_qs}
+                                    << u"click Form1 Command2"_qs;
+    }
+
+    void heardWithoutGap()
+    {
+        QFETCH(QString, file);
+        QFETCH(QStringList, steps);
+        QFETCH(QString, quit);
+        SoundServer server;
+        QVERIFY2(server.isRunning(), qPrintable(server.failure()));
+        BusyProcesses load(kBusyProcesses);
+        QCOMPARE(load.running(), kBusyProcesses);
+        SinkRecorder recorder(server);
+        QVERIFY(recorder.isRecording());
+        GameUnderTest game(server);
+        qint64 cue = game.startedNanoseconds();
+        QVERIFY(cue != 0);
+        for (const QString& step : steps)
+            QVERIFY2((cue = game.step(step)) != 0, qPrintable(step));
+        QTest::qWait(int((kSettleSeconds + kListenSeconds) * 1000));
+        QVERIFY(game.step(quit) != 0);
+        QVERIFY(game.waitForEnd(kQuitMilliseconds));
+        const Recording recording = recorder.finish();
+
+        const double tuneSeconds = lengthInSeconds(file);
+        const Rendering expected = rendered(file, std::min(tuneSeconds, kListenSeconds) + kOpeningSeconds);
+        const qsizetype cueFrame = recording.frameAt(cue);
+        const qsizetype start = exactStart(recording, expected, cueFrame - framesIn(kLeadSeconds),
+                                           cueFrame + framesIn(kSettleSeconds), sound::ChannelMixer::kFadeFrames);
+        QVERIFY2(start >= 0, "the tune is not heard as the synthesiser renders it");
+        const qsizetype end = start + framesIn(kListenSeconds);
+        QVERIFY2(end <= recording.frames(), qPrintable(u"only %1 s recorded"_qs.arg(millisecondsIn(recording.frames()) / 1000)));
+
+        const std::vector<Gap> gaps = gapsIn(recording, start, end, kShortestGapFrames);
+        QString gapList;
+        for (const Gap& gap : gaps)
+            gapList += u" %1 ms at %2 s;"_qs.arg(millisecondsIn(gap.frames), 0, 'f', 1).arg(millisecondsIn(gap.at - start) / 1000, 0, 'f', 2);
+        QVERIFY2(gaps.empty(), qPrintable(u"%1 gaps:"_qs.arg(gaps.size()) + gapList));
+
+        // Up to the loop point the recording is the rendering itself, sample for sample.
+        const qsizetype firstPass = std::min(end, start + framesIn(tuneSeconds));
+        const std::vector<float> difference = residual(recording, expected, start, start, firstPass);
+        const float largestDifference = std::ranges::max(difference, {}, [](float value) { return std::abs(value); });
+        QCOMPARE(std::abs(largestDifference), 0.0f);
+
+        if (firstPass < end) {
+            const qsizetype restart = bestMatch(recording, expected, firstPass - sound::PulseOutput::kBufferFrames,
+                                                firstPass + 2 * sound::PulseOutput::kBufferFrames, framesIn(kOpeningSeconds));
+            const qsizetype late = restart - firstPass;
+            qInfo("restarted %.1f ms after the end of the tune", millisecondsIn(late));
+            QVERIFY2(late >= 0 && late <= sound::PulseOutput::kBufferFrames, qPrintable(QString::number(millisecondsIn(late))));
+        }
+
+        const Loudness loudness = loudnessOf(recording, start, end);
+        qInfo("%s: %.2f LUFS integrated, sample peak %.3f, no gap over %.0f s", qPrintable(file), loudness.integratedLufs,
+              double(loudness.samplePeak), kListenSeconds);
+        QVERIFY2(std::abs(loudness.integratedLufs - kTargetLufs) <= kLufsTolerance, qPrintable(QString::number(loudness.integratedLufs)));
+        QVERIFY2(loudness.samplePeak < 1.0f, qPrintable(QString::number(loudness.samplePeak)));
+    }
+};
+
+QTEST_MAIN(RigMusicTest)
+#include "tst_rig_music.moc"

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QTemporaryDir>
+
+namespace corsalba::testing {
+
+// A private PulseAudio server with two null sinks, started and stopped by the test that owns
+// it, in a runtime folder of its own: no sound card, no desktop session, nothing shared with
+// other tests running at the same time. What the clients play lands in a sink, whose monitor
+// SinkRecorder records: the program plays to the default sink, and the reference sounds of
+// plain clients (playReference) go to a sink of their own, so that a new stream there never
+// makes the program's sink re-render what its monitor has already handed on.
+//
+// Each sink has three channels: the program's stereo output goes to front left and right,
+// the reference sounds to rear centre.
+class SoundServer {
+public:
+    static constexpr int kSampleRate = 44100;
+    static constexpr int kChannels = 3;
+    static constexpr int kReferenceChannel = 2;
+
+    SoundServer();  // starts the server and waits until it answers
+    ~SoundServer(); // thaws it if frozen, stops it, removes its folder
+    SoundServer(const SoundServer&) = delete;
+    SoundServer& operator=(const SoundServer&) = delete;
+
+    bool isRunning() const { return running_; }
+    // Why the server did not come up; empty while it runs.
+    const QString& failure() const { return failure_; }
+
+    // The environment a client of this server runs in: this process's, pointed at the server.
+    QProcessEnvironment clientEnvironment() const;
+    enum class Sink { Program, Reference };
+    QString sinkName(Sink sink = Sink::Program) const;
+    qint64 processId() const { return server_.processId(); }
+
+    // The server stops answering (SIGSTOP) and takes up where it was (SIGCONT).
+    void freeze();
+    void thaw();
+
+    // Starts paplay on the reference channel with a short tone burst and returns at once,
+    // with the monotonic time it was started at: a plain client to compare the game with.
+    qint64 playReference() const;
+    // The clients connected to the server from one process (pactl list clients).
+    int clientsOfProcess(qint64 processId) const;
+
+private:
+    bool start();
+    bool answers() const;
+    void writeConfiguration() const;
+    void writeReferenceSound() const;
+    QString path(const QString& name) const { return folder_.filePath(name); }
+
+    QTemporaryDir folder_;
+    QProcess server_;
+    bool running_ = false;
+    bool frozen_ = false;
+    QString failure_;
+};
+
+} // namespace corsalba::testing
