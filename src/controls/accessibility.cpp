@@ -1,17 +1,64 @@
 #include "controls/accessibility.h"
 
+#include "controls/form_window.h"
 #include "controls/keyboard_grid.h"
 #include "controls/picture_box.h"
 #include "controls/surface.h"
+#include "controls/text_box.h"
 #include "controls/windowless.h"
 
 #include <QAccessibleObject>
 #include <QAccessibleWidget>
+#include <QCoreApplication>
+#include <QFontMetrics>
 
 #include <algorithm>
 
 namespace corsalba::accessibility {
 namespace {
+
+// The program among the running applications, as its menu entry names it. The windows keep
+// their layouts' captions as titles.
+const QString programName = QStringLiteral("Corsalba");
+
+class ApplicationAccessible : public QAccessibleApplication {
+public:
+    QString text(QAccessible::Text kind) const override
+    {
+        return kind == QAccessible::Name ? programName : QAccessibleApplication::text(kind);
+    }
+};
+
+// A screen's window: a frame (a dialog when it is kept above another window) whose controls
+// a reader meets in the order the Tab key visits them.
+class FormWindowAccessible : public QAccessibleWidget {
+public:
+    explicit FormWindowAccessible(FormWindow* window) : QAccessibleWidget(window, QAccessible::Window) {}
+
+    const FormWindow& form() const { return *static_cast<const FormWindow*>(object()); }
+
+    QAccessible::Role role() const override
+    {
+        return widget()->windowType() == Qt::Dialog ? QAccessible::Dialog : QAccessible::Window;
+    }
+
+    int childCount() const override { return int(form().controlsInTabOrder().size()); }
+
+    QAccessibleInterface* child(int index) const override
+    {
+        const auto controls = form().controlsInTabOrder();
+        if (index < 0 || index >= int(controls.size()))
+            return nullptr;
+        return QAccessible::queryAccessibleInterface(controls[std::size_t(index)]);
+    }
+
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        const auto controls = form().controlsInTabOrder();
+        const auto found = std::find(controls.begin(), controls.end(), child ? child->object() : nullptr);
+        return found == controls.end() ? -1 : int(found - controls.begin());
+    }
+};
 
 // What a reader meets on the surface: the controls it shows that have a name, in reading
 // order rather than stacking order: by their middles, top to bottom, then left to right
@@ -59,7 +106,8 @@ public:
     {
         QAccessible::State state;
         state.invisible = !control().isVisible();
-        state.disabled = !control().isEnabled();
+        // A disabled window (the title screen under the credits) takes no click anywhere.
+        state.disabled = !control().isEnabled() || !surface().isEnabled();
         if (const KeyboardGrid* grid = surface().keyboardGrid(); grid && grid->contains(control())) {
             state.focusable = true;
             state.focused = surface().hasFocus() && &grid->current() == &control();
@@ -197,8 +245,118 @@ private:
     }
 };
 
+// An answer box: read as a single line of text whose caret and selection a reader follows.
+// Answers are typed: it offers no editable text, and text handed to it by assistive
+// technology is refused, so every character passes the game's key filter.
+class TextBoxAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+public:
+    explicit TextBoxAccessible(TextBox* box) : QAccessibleWidget(box, QAccessible::EditableText) {}
+
+    // Its hit test is not const, though it changes nothing.
+    TextBox& box() const { return *static_cast<TextBox*>(object()); }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        return kind == QAccessible::Value ? box().text() : QAccessibleWidget::text(kind);
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.editable = !box().isReadOnly();
+        state.selectableText = true;
+        return state;
+    }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QString text(int startOffset, int endOffset) const override
+    {
+        return box().text().mid(startOffset, endOffset - startOffset);
+    }
+    int characterCount() const override { return int(box().text().size()); }
+    int cursorPosition() const override { return box().cursorPosition(); }
+    void setCursorPosition(int position) override { box().setCursorPosition(position); }
+
+    int selectionCount() const override { return box().hasSelectedText() ? 1 : 0; }
+    void selection(int index, int* startOffset, int* endOffset) const override
+    {
+        *startOffset = *endOffset = 0;
+        if (index == 0 && box().hasSelectedText()) {
+            *startOffset = box().selectionStart();
+            *endOffset = box().selectionEnd();
+        }
+    }
+    void addSelection(int startOffset, int endOffset) override { setSelection(0, startOffset, endOffset); }
+    void removeSelection(int) override { box().deselect(); }
+    void setSelection(int, int startOffset, int endOffset) override
+    {
+        box().setSelection(startOffset, endOffset - startOffset);
+    }
+
+    QRect characterRect(int offset) const override
+    {
+        const QRect inBox = characterBox(offset);
+        return inBox.isNull() ? inBox : inBox.translated(box().mapToGlobal(QPoint(0, 0)));
+    }
+    int offsetAtPoint(const QPoint& point) const override
+    {
+        const QPoint inBox = box().mapFromGlobal(point);
+        for (int offset = 0; offset < characterCount(); ++offset) {
+            if (characterBox(offset).contains(inBox))
+                return offset;
+        }
+        return -1;
+    }
+    void scrollToSubstring(int, int) override {} // a short answer is always seen whole
+    QString attributes(int, int* startOffset, int* endOffset) const override
+    {
+        *startOffset = 0;
+        *endOffset = characterCount();
+        return {};
+    }
+
+private:
+    // Where a character is drawn, in the box: the box's own hit test turns from before the
+    // first character to after it at that character's middle; the font's advances give the rest.
+    QRect characterBox(int offset) const
+    {
+        const QString shown = box().text();
+        if (offset < 0 || offset >= shown.size())
+            return {};
+        const QFontMetricsF metrics(box().font());
+        const int middle = box().height() / 2;
+        int low = 0;
+        int high = box().width();
+        while (low < high) {
+            const int x = (low + high) / 2;
+            if (box().cursorPositionAt(QPoint(x, middle)) >= 1)
+                high = x;
+            else
+                low = x + 1;
+        }
+        const qreal start = low - metrics.horizontalAdvance(shown.at(0)) / 2;
+        const qreal left = start + metrics.horizontalAdvance(shown.left(offset));
+        return QRectF(left, (box().height() - metrics.height()) / 2, metrics.horizontalAdvance(shown.at(offset)),
+                      metrics.height())
+            .toAlignedRect();
+    }
+};
+
 QAccessibleInterface* makeInterface(const QString&, QObject* object)
 {
+    if (object == QCoreApplication::instance())
+        return new ApplicationAccessible;
+    if (auto* window = qobject_cast<FormWindow*>(object))
+        return new FormWindowAccessible(window);
+    if (auto* box = qobject_cast<TextBox*>(object))
+        return new TextBoxAccessible(box);
     if (auto* control = qobject_cast<WindowlessControl*>(object))
         return new WindowlessAccessible(control);
     if (auto* surface = qobject_cast<Surface*>(object))

@@ -100,15 +100,20 @@ void FormWindow::build(const layout::Control& definition)
 
 void FormWindow::orderFocus(const layout::Screen& screen)
 {
-    std::vector<const layout::Control*> ordered;
+    // The windowless controls are reached through the surface that paints them: it takes the
+    // place of the first of them, so that readers meet them where the layout puts them.
+    std::vector<std::pair<int, QWidget*>> ordered;
     for (const auto& definition : screen.controls) {
-        if (definition.tabIndex >= 0 && qobject_cast<QWidget*>(controls_.value(definition.name)))
-            ordered.push_back(&definition);
+        QObject* control = controls_.value(definition.name);
+        QWidget* widget = qobject_cast<WindowlessControl*>(control) ? surface_ : qobject_cast<QWidget*>(control);
+        if (definition.tabIndex >= 0 && widget)
+            ordered.emplace_back(definition.tabIndex, widget);
     }
-    std::sort(ordered.begin(), ordered.end(),
-              [](const auto* a, const auto* b) { return a->tabIndex < b->tabIndex; });
-    for (const auto* definition : ordered)
-        focusOrder_.push_back(static_cast<QWidget*>(controls_.value(definition->name)));
+    std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [tabIndex, widget] : ordered) {
+        if (std::find(focusOrder_.begin(), focusOrder_.end(), widget) == focusOrder_.end())
+            focusOrder_.push_back(widget);
+    }
     for (std::size_t i = 1; i < focusOrder_.size(); ++i)
         QWidget::setTabOrder(focusOrder_[i - 1], focusOrder_[i]);
 }
@@ -121,6 +126,21 @@ void FormWindow::focusFirstControl()
             return;
         }
     }
+}
+
+std::vector<QWidget*> FormWindow::controlsInTabOrder() const
+{
+    // The focus chain is a ring through the window and all its widgets; where the window itself
+    // lies in it says nothing.
+    QWidget* first = focusOrder_.empty() ? surface_ : focusOrder_.front();
+    std::vector<QWidget*> found;
+    QWidget* next = first;
+    do {
+        if (next->parentWidget() == this && !next->isWindow())
+            found.push_back(next);
+        next = next->nextInFocusChain();
+    } while (next && next != first);
+    return found;
 }
 
 void FormWindow::stayAbove(FormWindow& below)

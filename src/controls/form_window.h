@@ -39,6 +39,9 @@ public:
 
     // Gives the focus to the first control in the focus order that can take it.
     void focusFirstControl();
+    // Every windowed control and the surface, in the order the Tab key visits them, from the
+    // first of the layout's focus order.
+    std::vector<QWidget*> controlsInTabOrder() const;
     // Keeps this window above that one while both are shown, as a dialog stays above its
     // window, whatever is clicked, raised or minimised; nothing else ties the two.
     void stayAbove(FormWindow& below);

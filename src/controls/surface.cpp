@@ -108,6 +108,16 @@ void Surface::focusOutEvent(QFocusEvent* event)
         update(grid_->cursorArea());
 }
 
+void Surface::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // The controls it paints go with their window when it is disabled or enabled again.
+    if (event->type() == QEvent::EnabledChange) {
+        for (WindowlessControl* control : controls_)
+            control->announceEnabledChange();
+    }
+}
+
 void Surface::mousePressEvent(QMouseEvent* event)
 {
     pressed_ = controlAt(event->position().toPoint());
@@ -127,7 +137,8 @@ void Surface::mouseReleaseEvent(QMouseEvent* event)
 
 void Surface::press(WindowlessControl& control)
 {
-    if (control.takesMouseAt(control.geometry().center()))
+    // A disabled window (the title screen under the credits) takes no click.
+    if (isEnabled() && control.takesMouseAt(control.geometry().center()))
         release(&control, Qt::LeftButton, true);
 }
 

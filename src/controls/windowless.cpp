@@ -141,12 +141,18 @@ void WindowlessControl::setEnabled(bool enabled)
     const bool changed = enabled_ != enabled;
     enabled_ = enabled;
     surface_.enabledChanged(*this);
-    if (changed && QAccessible::isActive()) {
-        QAccessible::State disabledState;
-        disabledState.disabled = true;
-        QAccessibleStateChangeEvent event(this, disabledState);
-        QAccessible::updateAccessibility(&event);
-    }
+    if (changed)
+        announceEnabledChange();
+}
+
+void WindowlessControl::announceEnabledChange()
+{
+    if (!QAccessible::isActive())
+        return;
+    QAccessible::State disabledState;
+    disabledState.disabled = true;
+    QAccessibleStateChangeEvent event(this, disabledState);
+    QAccessible::updateAccessibility(&event);
 }
 
 bool WindowlessControl::takesMouseAt(QPoint point) const

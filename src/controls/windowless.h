@@ -30,6 +30,9 @@ public:
     void setVisible(bool visible);
     bool isEnabled() const { return enabled_; }
     void setEnabled(bool enabled);
+    // Tells assistive technology that whether it takes clicks changed, by its own flag or its
+    // window's.
+    void announceEnabledChange();
     // Whether the mouse can reach it here: visible, enabled and a kind that takes the mouse.
     virtual bool takesMouseAt(QPoint point) const;
     // Whether anything handles its click.

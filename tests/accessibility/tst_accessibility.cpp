@@ -1,9 +1,11 @@
 // What assistive technology reads of each screen, through Qt's accessibility interface:
-// names, roles, enabled and focused states, the board cells as children of the surface,
-// and the press action.
+// the program's name, names, roles, enabled and focused states, each window's controls in the
+// Tab key's order, the board cells as children of the surface, the press action, and answer
+// boxes that read as text but take none from assistive technology.
 #include "board_fixture.h"
 #include "controls/form_window.h"
 #include "controls/surface.h"
+#include "controls/text_box.h"
 #include "program_fixture.h"
 #include "screen_driver.h"
 #include "screens/credits_screen.h"
@@ -11,6 +13,7 @@
 #include "screens/title_screen.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QTest>
 
 using namespace corsalba;
@@ -70,6 +73,21 @@ void press(FormWindow& window, const QString& controlName)
 QString cellName(int row, int column, const QString& shows)
 {
     return QStringLiteral("Casella riga %1 colonna %2: %3").arg(row).arg(column).arg(shows);
+}
+
+// The window's children as a reader meets them: the controls' names, "surface" for the
+// surface that holds the windowless controls.
+QStringList childrenOf(FormWindow& window)
+{
+    QAccessibleInterface* root = accessibleOf(window);
+    QStringList names;
+    for (int i = 0; i < root->childCount(); ++i) {
+        QObject* child = root->child(i)->object();
+        names << (qobject_cast<Surface*>(child) ? QStringLiteral("surface") : child->objectName());
+        if (root->indexOfChild(root->child(i)) != i)
+            names << QStringLiteral("<index differs>");
+    }
+    return names;
 }
 
 } // namespace
@@ -210,6 +228,81 @@ private slots:
         fixture.startRound(knownColumns, knownRows, {2, 3, 4, 6, 7, 8});
         QCOMPARE(nameOf(fixture.window(), "Image5"), cellName(1, 5, "mare"));
         QCOMPARE(strip->text(QAccessible::Name), QString());
+    }
+
+    void theProgramGoesByItsNameAndItsWindowsAreFramesAndADialog()
+    {
+        ProgramFixture fixture;
+        QCOMPARE(accessibleOf(*qApp)->text(QAccessible::Name), QStringLiteral("Corsalba"));
+        FormWindow& title = fixture.program().title().window();
+        QCOMPARE(accessibleOf(title)->role(), QAccessible::Window);
+        QCOMPARE(accessibleOf(title)->text(QAccessible::Name), fixture.program().title().screen().caption);
+        QCOMPARE(title.windowTitle(), fixture.program().title().screen().caption);
+        click(title, "Command1");
+        QCOMPARE(accessibleOf(fixture.program().credits().window())->role(), QAccessible::Dialog);
+    }
+
+    // The layout's focus order, with the surface in the place of its first windowless control.
+    void eachWindowListsItsControlsInTheTabOrder()
+    {
+        ProgramFixture fixture;
+        Program& program = fixture.program();
+        QCOMPARE(childrenOf(program.title().window()), (QStringList{"surface", "Command1"}));
+        click(program.title().window(), "Command1");
+        QCOMPARE(childrenOf(program.credits().window()), QStringList{"surface"});
+        press(program.credits().window(), "Label1");
+        press(program.title().window(), "Image7");
+        QCOMPARE(childrenOf(program.instructions().window()), (QStringList{"Command2", "surface"}));
+        click(program.instructions().window(), "Command2");
+        QStringList board{"Command1", "Command2", "Picture37", "Picture38", "Picture40", "surface"};
+        for (int cell = 1; cell <= layout::boardCells; ++cell)
+            board << layout::numbered("Text", cell);
+        QCOMPARE(childrenOf(program.board().window()), board);
+    }
+
+    void aDisabledWindowsControlsAreDisabledAndTakeNoPress()
+    {
+        ProgramFixture fixture;
+        FormWindow& title = fixture.program().title().window();
+        click(title, "Command1");
+        QAccessibleInterface* start = reached(title, "Label1");
+        QVERIFY(start && start->state().disabled);
+        press(title, "Label1");
+        QVERIFY(!fixture.program().board().isLoaded());
+        QVERIFY(fixture.program().credits().isLoaded());
+    }
+
+    void answerBoxesReadAsTextButTakeNoneFromAssistiveTechnology()
+    {
+        BoardFixture fixture;
+        FormWindow& board = fixture.window();
+        fixture.startRound(knownColumns, knownRows, knownShips);
+        fixture.claim(1);
+        fixture.fire(10); // expects 16
+        TextBox& box = board.textBox("Text10");
+        QAccessibleInterface* item = accessibleOf(box);
+        QCOMPARE(item->role(), QAccessible::EditableText);
+        QVERIFY(item->state().editable && item->state().focused);
+        QVERIFY(!item->editableTextInterface());
+        QAccessibleTextInterface* text = item->textInterface();
+        QVERIFY(text);
+        item->setText(QAccessible::Value, "16");
+        QCOMPARE(box.text(), QString());
+
+        fixture.answer("1");
+        QCOMPARE(text->characterCount(), 1);
+        QCOMPARE(text->text(0, text->characterCount()), QStringLiteral("1"));
+        QCOMPARE(item->text(QAccessible::Value), QStringLiteral("1"));
+        QCOMPARE(text->cursorPosition(), 1);
+        const QRect digit = text->characterRect(0);
+        QVERIFY2(item->rect().contains(digit), "the digit is drawn outside its box");
+        QCOMPARE(text->offsetAtPoint(digit.center()), 0);
+        QCOMPARE(text->offsetAtPoint(item->rect().topLeft()), -1);
+        QVERIFY(text->characterRect(1).isNull());
+
+        fixture.answer("6");
+        QCOMPARE(nameOf(board, "Image10"), cellName(2, 4, "nave affondata dal giocatore 1"));
+        QCOMPARE(text->text(0, text->characterCount()), QStringLiteral("16"));
     }
 
     void theOtherScreensNameWhatAPlayerUses()

@@ -1,5 +1,5 @@
 // Every cut of the game's cues as a desktop hears it: the game runs beside the test on the
-// rig's private sound server, with two busy processes loading the machine, and is played
+// rig's private sound server, with busy processes loading the machine, and is played
 // through answers, turn changes and changes of screen while the sink is recorded. At each
 // step a plain client (paplay) starts a reference sound at the same moment on the same
 // server, on a sink of its own. After each step:
@@ -32,7 +32,7 @@ using namespace corsalba::testing;
 
 namespace {
 
-constexpr int kBusyProcesses = 2;
+constexpr int kBusyProcesses = CORSALBA_RIG_BUSY_PROCESSES;
 constexpr int kStepMilliseconds = 1300;   // long enough for every sound to be well under way
 constexpr int kQuietStepMilliseconds = 300;
 constexpr double kSearchBeforeSeconds = 0.3;

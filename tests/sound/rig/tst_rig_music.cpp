@@ -1,5 +1,5 @@
 // The title music and the turn music as a desktop plays them: the game runs beside the test on
-// the rig's private sound server, with two busy processes loading the machine, and the sink's
+// the rig's private sound server, with busy processes loading the machine, and the sink's
 // monitor is recorded for 20 s. The recording must be the tune exactly as the synthesiser
 // renders it, without a gap, restarting at its loop point within one buffer, at the level of
 // desktop sound and never clipped.
@@ -29,7 +29,7 @@ using namespace corsalba::testing;
 
 namespace {
 
-constexpr int kBusyProcesses = 2;
+constexpr int kBusyProcesses = CORSALBA_RIG_BUSY_PROCESSES;
 constexpr double kListenSeconds = 20.0;
 constexpr double kSettleSeconds = 1.5;  // the longest a tune may take to be heard after its cue
 constexpr double kLeadSeconds = 0.2;    // how early before its cue a sound may seem to start

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QTemporaryDir>
+
+namespace corsalba::testing {
+
+// A private accessibility bus, as a desktop session has one: a session bus of its own and, on
+// it, Debian's AT-SPI bus launcher, which starts the accessibility bus and, on demand, its
+// registry. Everything it started is stopped when it goes.
+class AccessibilityBus {
+public:
+    AccessibilityBus();
+    ~AccessibilityBus();
+    AccessibilityBus(const AccessibilityBus&) = delete;
+    AccessibilityBus& operator=(const AccessibilityBus&) = delete;
+
+    // Starts both buses and waits until the launcher answers: empty when all is up, else what
+    // went wrong.
+    QString start();
+    // The environment of a program on this desktop session, with assistive technology on.
+    QProcessEnvironment environment() const;
+    const QString& sessionAddress() const { return sessionAddress_; }
+
+private:
+    QString askAccessibilityAddress();
+    void stop();
+
+    QTemporaryDir runtime_;
+    QProcess sessionBus_;
+    QProcess launcher_;
+    QString sessionAddress_;
+    QString accessibilityAddress_;
+};
+
+} // namespace corsalba::testing
