@@ -3,6 +3,7 @@
 #include "sound/media_folder.h"
 
 #include <QCoreApplication>
+#include <QFile>
 
 #include <algorithm>
 #include <cmath>
@@ -63,6 +64,14 @@ Rendering OfflineChannels::render(const MediaControl& channel, double seconds, E
 QString builtTunesFolder()
 {
     return QStringLiteral(CORSALBA_TUNES_DIR);
+}
+
+QByteArray builtTune(const QString& name)
+{
+    QFile file(builtTunesFolder() + u'/' + name);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing built tune %s", qPrintable(name));
+    return file.readAll();
 }
 
 QString layoutFileName(const QString& name)

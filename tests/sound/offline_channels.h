@@ -3,6 +3,7 @@
 #include "controls/media_control.h"
 #include "sound/fluid_synth_device.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <map>
@@ -44,6 +45,8 @@ private:
 
 // The folder the build writes our tunes into.
 QString builtTunesFolder();
+// The bytes of one of our tunes as the build wrote it; a missing tune ends the test at once.
+QByteArray builtTune(const QString& name);
 // A channel as the layouts declare it: the layout's media folder followed by the file name.
 QString layoutFileName(const QString& name);
 

@@ -4,7 +4,6 @@
 
 #include "sound/midi_file.h"
 
-#include <QFile>
 #include <QTest>
 
 using namespace corsalba;
@@ -30,12 +29,6 @@ QByteArray chunk(const char* id, const QByteArray& body)
 QByteArray smallFile(const QByteArray& header = kHeader, const QByteArray& body = kTrackBody)
 {
     return header + chunk("MTrk", body);
-}
-
-QByteArray builtTune(const QString& name)
-{
-    QFile file(builtTunesFolder() + u'/' + name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace

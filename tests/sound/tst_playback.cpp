@@ -61,10 +61,7 @@ float steepestOwnStep(const Rendering& rendering)
 
 sound::MidiFileSummary summaryOf(const QString& name)
 {
-    QFile file(builtTunesFolder() + u'/' + name);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing built tune %s", qPrintable(name));
-    return *sound::inspectMidiFile(file.readAll());
+    return *sound::inspectMidiFile(builtTune(name));
 }
 
 void send(MediaControl& channel, std::initializer_list<QStringView> words)
@@ -333,9 +330,7 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("content"); // written into the media folder unless null
-        QFile taps(builtTunesFolder() + u"/TAPS.MID"_qs);
-        taps.open(QIODevice::ReadOnly);
-        const QByteArray good = taps.readAll();
+        const QByteArray good = builtTune(u"TAPS.MID"_qs);
         QTest::newRow("missing") << u"NOTHERE.MID"_qs << QByteArray();
         QTest::newRow("empty") << u"EMPTY.MID"_qs << QByteArray("");
         QTest::newRow("truncated") << u"HALF.MID"_qs << good.first(good.size() / 2);

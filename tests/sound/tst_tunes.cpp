@@ -7,7 +7,6 @@
 #include "sound/media_folder.h"
 #include "sound/midi_file.h"
 
-#include <QFile>
 #include <QTest>
 
 #include <algorithm>
@@ -77,12 +76,6 @@ PlainRendering renderPlainly(const QByteArray& tune, double seconds)
     return rendering;
 }
 
-QByteArray builtTune(const QString& name)
-{
-    QFile file(builtTunesFolder() + u'/' + name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 } // namespace
 
 class TunesTest : public QObject {
@@ -113,9 +106,7 @@ private slots:
         QFETCH(double, shortest);
         QFETCH(double, longest);
         QFETCH(bool, loops);
-        QFile file(builtTunesFolder() + u'/' + name);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const std::optional<sound::MidiFileSummary> summary = sound::inspectMidiFile(file.readAll());
+        const std::optional<sound::MidiFileSummary> summary = sound::inspectMidiFile(builtTune(name));
         QVERIFY(summary);
         QVERIFY2(summary->seconds >= shortest && summary->seconds <= longest, qPrintable(QString::number(summary->seconds)));
 

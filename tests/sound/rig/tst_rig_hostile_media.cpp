@@ -85,12 +85,6 @@ std::optional<Measure> measurePlaying(const QByteArray& title)
     return measure;
 }
 
-QByteArray builtTitleMusic()
-{
-    QFile file(builtTunesFolder() + u'/' + kTitleMusic);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 } // namespace
 
 class RigHostileMediaTest : public QObject {
@@ -99,7 +93,7 @@ class RigHostileMediaTest : public QObject {
 private slots:
     void initTestCase()
     {
-        const std::optional<Measure> ours = measurePlaying(builtTitleMusic());
+        const std::optional<Measure> ours = measurePlaying(builtTune(kTitleMusic));
         QVERIFY2(ours, "the game did not play our own title music on the rig");
         ours_ = *ours;
         qInfo("our title music: %.2f %% of a core, %s, peak %.3f", ours_.processorShare * 100,

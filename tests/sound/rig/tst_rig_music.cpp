@@ -18,7 +18,6 @@
 #include "sound/midi_file.h"
 #include "sound/pulse_output.h"
 
-#include <QFile>
 #include <QTest>
 
 #include <algorithm>
@@ -41,10 +40,7 @@ constexpr double kOpeningSeconds = 0.5; // of a tune, to find where it starts ag
 
 double lengthInSeconds(const QString& name)
 {
-    QFile file(builtTunesFolder() + u'/' + name);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing built tune %s", qPrintable(name));
-    return sound::inspectMidiFile(file.readAll())->seconds;
+    return sound::inspectMidiFile(builtTune(name))->seconds;
 }
 
 // The tune as the synthesiser renders it on its own, looping as the game loops it.
