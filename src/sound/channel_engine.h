@@ -27,7 +27,7 @@ public:
     // 0.2 leaves them near -28 LUFS); the scores balance the tunes against each other.
     static constexpr double kGain = 1.1;
     // Voices a channel's synth can sound at once. Each costs memory whether used or not and,
-    // while it sounds, about 0.035 % of a core here: our busiest tune sounds 75 at once.
+    // while it sounds, about 0.036 % of a core here: our busiest tune sounds 78 at once.
     static constexpr int kPolyphony = 96;
     // Our busiest tune hands the synth 65 events in its busiest second, 32 at once.
     static constexpr int kEventsPerSecond = 1000;

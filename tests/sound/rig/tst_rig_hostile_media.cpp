@@ -30,9 +30,11 @@ namespace {
 constexpr int kSettleMilliseconds = 1500; // the tune is under way, the file read and parsed
 constexpr int kMeasureMilliseconds = 5000;
 constexpr int kQuitMilliseconds = 5000;
-// "A few percent of a core"; our own title music takes about 1.5 %, and before these bounds
-// a file ending within a microsecond took 95 %.
-constexpr double kMostProcessorShare = 0.05;
+// "A few percent of a core": the game's own work (about 1 %) and a channel's 96 voices all
+// sounding (about 3.4 %), the most a file can ask for, come to about 5 %; on the shared
+// 2-core machine the same file measured 4.3 to 7.3 % from run to run, and our own title
+// music 1.8 to 2.8 %. Before these bounds a file ending within a microsecond took 95 %.
+constexpr double kMostProcessorShare = 0.08;
 // Beside what the game holds playing our own title music.
 constexpr qint64 kMostExtraBytes = 8 << 20;
 constexpr float kAudible = 0.01f;
