@@ -1,8 +1,25 @@
 #include "controls/form.h"
 
-#include "layouts/pictures/catalogue.h"
+#include "controls/surface.h"
+
+#include <QApplication>
+
+#include <algorithm>
 
 namespace corsalba {
+namespace {
+
+// Whether a window other than this one shows this picture as its background.
+bool shownByAnotherWindow(const Picture& background, const FormWindow& leaving)
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::ranges::any_of(windows, [&](const QWidget* widget) {
+        const auto* window = qobject_cast<const FormWindow*>(widget);
+        return window && window != &leaving && !window->isHidden() && window->surface().background() == background;
+    });
+}
+
+} // namespace
 
 Form::Form(const layout::Screen& screen) : screen_(screen) {}
 
@@ -42,8 +59,10 @@ void Form::unload()
     window->hide();
     window->deleteLater();
     // A screen's background is its largest picture (up to 3 MB, four times that on a
-    // high-density display); a window still showing it renders it again when it repaints.
-    catalogue::picture(screen().picture).releaseRenderings();
+    // high-density display): let go of it, unless the screen shown next paints it too.
+    const Picture& background = window->surface().background();
+    if (!shownByAnotherWindow(background, *window))
+        background.releaseRenderings();
     emit unloaded();
 }
 

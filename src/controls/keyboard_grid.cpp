@@ -14,12 +14,29 @@
 namespace corsalba {
 namespace {
 
-// A thick two-tone frame inside the cell: clear on the sea, on a ship and on a wreck, at any
-// device ratio, and away from the cell's edges, where the row and column numbers lie.
+// A thick two-tone frame inside the cell, in whole device pixels so that it is as sharp at
+// any device ratio: a yellow line edged in dark on both sides, clear on the sea, on a ship and
+// on a wreck, away from the cell's own frame and the numbers beside it. In device-independent
+// pixels: its distance from the cell's edges, its yellow and the width of each dark edge.
+constexpr qreal kCursorInset = 2;
 constexpr qreal kCursorWidth = 3;
-constexpr qreal kCursorInset = 4;
+constexpr qreal kCursorEdge = 1;
 const QColor kCursorOuter(0xFF, 0xD7, 0x00); // warm yellow
 const QColor kCursorInner(0x10, 0x10, 0x10);
+
+// Fills a band this many device pixels wide just inside a rectangle of device pixels.
+void fillBand(QPainter& painter, const QRect& outer, int width, QColor colour)
+{
+    painter.fillRect(QRect(outer.left(), outer.top(), outer.width(), width), colour);
+    painter.fillRect(QRect(outer.left(), outer.bottom() - width + 1, outer.width(), width), colour);
+    painter.fillRect(QRect(outer.left(), outer.top(), width, outer.height()), colour);
+    painter.fillRect(QRect(outer.right() - width + 1, outer.top(), width, outer.height()), colour);
+}
+
+int devicePixels(qreal logical, qreal ratio)
+{
+    return std::max(1, qRound(logical * ratio));
+}
 
 QPoint stepFor(int key)
 {
@@ -129,14 +146,17 @@ void KeyboardGrid::paintCursor(QPainter& painter) const
 {
     if (!cursorShown())
         return;
-    const QRectF box = QRectF(current().geometry()).adjusted(kCursorInset, kCursorInset, -kCursorInset, -kCursorInset);
+    const QTransform toDevice = painter.deviceTransform();
+    const qreal ratio = toDevice.m11();
+    const int inset = devicePixels(kCursorInset, ratio);
+    const int edge = devicePixels(kCursorEdge, ratio);
+    const int width = devicePixels(kCursorWidth, ratio);
+    const QRect cell = toDevice.mapRect(QRectF(current().geometry())).toRect();
+    const QRect outer = cell.adjusted(inset, inset, -inset, -inset);
     painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(kCursorInner, kCursorWidth + 2, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
-    painter.drawRect(box);
-    painter.setPen(QPen(kCursorOuter, kCursorWidth, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
-    painter.drawRect(box);
+    painter.setWorldTransform(toDevice.inverted() * painter.worldTransform()); // draws in device pixels
+    fillBand(painter, outer, edge + width + edge, kCursorInner);
+    fillBand(painter, outer.adjusted(edge, edge, -edge, -edge), width, kCursorOuter);
     painter.restore();
 }
 

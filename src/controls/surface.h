@@ -19,6 +19,8 @@ class Surface : public QWidget {
 public:
     Surface(QWidget& window, QColor backColor, Picture background);
 
+    const Picture& background() const { return background_; }
+
     // Stacking order: each added control lies over those added before it.
     void add(WindowlessControl& control);
     // The topmost control that takes the mouse at this point, if any.

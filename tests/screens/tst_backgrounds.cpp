@@ -1,0 +1,44 @@
+// A screen's background, its largest picture, is let go when the screen unloads, unless the
+// screen shown next paints the same picture: the instructions and the board share the sea.
+#include "board/form1.h"
+#include "controls/form_window.h"
+#include "layouts/pictures/catalogue.h"
+#include "program_fixture.h"
+#include "screen_driver.h"
+#include "screens/instructions_screen.h"
+#include "screens/title_screen.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTest>
+
+using namespace corsalba;
+using namespace corsalba::testing;
+
+class BackgroundsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void keptForTheNextScreenOnlyIfItPaintsItToo()
+    {
+        ProgramFixture fixture;
+        Program& program = fixture.program();
+        const Picture sea = catalogue::picture(u"mare");
+        const qreal ratio = QGuiApplication::primaryScreen()->devicePixelRatio();
+        // The same rendering is handed out until it is let go; then a new one is made.
+        const auto rendering = [&] { return sea.pixmap(ratio).cacheKey(); };
+
+        click(program.title().window(), QStringLiteral("Image7"));
+        const qint64 onInstructions = rendering();
+        click(program.instructions().window(), QStringLiteral("Command2"));
+        QVERIFY(program.board().isLoaded());
+        QCOMPARE(rendering(), onInstructions);
+
+        click(program.board().window(), QStringLiteral("Image46"));
+        QVERIFY(program.title().isLoaded());
+        QVERIFY(rendering() != onInstructions);
+    }
+};
+
+QTEST_MAIN(BackgroundsTest)
+#include "tst_backgrounds.moc"
