@@ -4,14 +4,14 @@
 #include "probes.h"
 #include "start_watch.h"
 
-#include "board/form1.h"
 #include "controls/form_window.h"
 #include "controls/text_box.h"
 #include "controls/windowless.h"
 #include "screen_driver.h"
-#include "screens/credits_screen.h"
+#include "screens/form1_board.h"
+#include "screens/form2_title.h"
+#include "screens/form4_credits.h"
 #include "screens/program.h"
-#include "screens/title_screen.h"
 #include "scripted_random.h"
 #include "sound/media_folder.h"
 

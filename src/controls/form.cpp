@@ -1,6 +1,6 @@
 #include "controls/form.h"
 
-#include "layouts/pictures/catalogue.h"
+#include "pictures/catalogue.h"
 
 namespace corsalba {
 

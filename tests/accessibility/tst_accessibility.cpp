@@ -8,9 +8,9 @@
 #include "controls/text_box.h"
 #include "program_fixture.h"
 #include "screen_driver.h"
-#include "screens/credits_screen.h"
-#include "screens/instructions_screen.h"
-#include "screens/title_screen.h"
+#include "screens/form2_title.h"
+#include "screens/form3_instructions.h"
+#include "screens/form4_credits.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -255,7 +255,7 @@ private slots:
         QCOMPARE(childrenOf(program.instructions().window()), (QStringList{"Command2", "surface"}));
         click(program.instructions().window(), "Command2");
         QStringList board{"Command1", "Command2", "Picture37", "Picture38", "Picture40", "surface"};
-        for (int cell = 1; cell <= layout::boardCells; ++cell)
+        for (int cell = 1; cell <= Round::cells; ++cell)
             board << layout::numbered("Text", cell);
         QCOMPARE(childrenOf(program.board().window()), board);
     }

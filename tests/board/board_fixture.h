@@ -1,7 +1,7 @@
 #pragma once
 
-#include "board/form1.h"
 #include "recording_sequencer.h"
+#include "screens/form1_board.h"
 #include "scripted_random.h"
 
 #include <QList>

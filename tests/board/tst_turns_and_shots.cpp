@@ -5,7 +5,7 @@
 #include "controls/picture_box.h"
 #include "controls/text_box.h"
 #include "controls/windowless.h"
-#include "layouts/pictures/catalogue.h"
+#include "pictures/catalogue.h"
 #include "screen_driver.h"
 
 #include <QApplication>

@@ -1,6 +1,5 @@
 // Two children play two whole rounds through the screen alone, reading the numbers beside the
 // grid as players do, with the program's own random source.
-#include "board/form1.h"
 #include "board/random_source.h"
 #include "controls/button.h"
 #include "controls/form_window.h"
@@ -9,6 +8,7 @@
 #include "controls/windowless.h"
 #include "recording_sequencer.h"
 #include "screen_driver.h"
+#include "screens/form1_board.h"
 
 #include <QTest>
 

@@ -1,12 +1,12 @@
 // The board screen as laid out and as its load leaves it, seen through real events and pixels.
-#include "board/form1.h"
 #include "controls/button.h"
 #include "controls/form_window.h"
-#include "controls/text_box.h"
 #include "controls/surface.h"
+#include "controls/text_box.h"
 #include "controls/windowless.h"
-#include "layouts/pictures/catalogue.h"
+#include "pictures/catalogue.h"
 #include "screen_driver.h"
+#include "screens/form1_board.h"
 #include "scripted_random.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 // change it; the screen is read back from the window system (offscreen: the window's buffer).
 #include "controls/button.h"
 #include "controls/form_window.h"
-#include "layouts/board_layout.h"
+#include "screens/form1_board_layout.h"
 
 #include <QScreen>
 #include <QTest>

@@ -1,8 +1,9 @@
 // The mouse pointer over the windowless controls follows their state, as set by a handler.
+#include "board/round.h"
 #include "controls/form_window.h"
 #include "controls/surface.h"
 #include "controls/windowless.h"
-#include "layouts/board_layout.h"
+#include "screens/form1_board_layout.h"
 
 #include <QCursor>
 #include <QTest>
@@ -25,7 +26,7 @@ private slots:
         QVERIFY(cell.cursor() != QCursor(Qt::ArrowCursor));
 
         // A handler turns every cell off and one back on: the pointer is worked out once it returns.
-        for (int number = 1; number <= layout::boardCells; ++number)
+        for (int number = 1; number <= Round::cells; ++number)
             window.image(QStringLiteral("Image%1").arg(number)).setEnabled(false);
         QCOMPARE(surface.cursor(), cell.cursor());
         QCoreApplication::processEvents();

@@ -2,15 +2,15 @@
 // frame closes and title bars as a window manager delivers them (or with none at all).
 #include "controls/form_window.h"
 #include "controls/units.h"
-#include "layouts/board_layout.h"
-#include "layouts/credits_layout.h"
-#include "layouts/instructions_layout.h"
-#include "layouts/title_layout.h"
 #include "controls/windowless.h"
 #include "program_fixture.h"
 #include "screen_driver.h"
-#include "screens/credits_screen.h"
-#include "screens/title_screen.h"
+#include "screens/form1_board_layout.h"
+#include "screens/form2_title.h"
+#include "screens/form2_title_layout.h"
+#include "screens/form3_instructions_layout.h"
+#include "screens/form4_credits.h"
+#include "screens/form4_credits_layout.h"
 #include "x_desktop.h"
 
 #include <QApplication>

@@ -82,7 +82,7 @@ private:
         FormWindow& window = fixture.window();
         const QImage seen = snapshot(window).scaled(window.size());
         int found = 0;
-        for (int cell = 1; cell <= layout::boardCells; ++cell) {
+        for (int cell = 1; cell <= Round::cells; ++cell) {
             if (showsCursor(seen, window.image(layout::numbered("Image", cell)).geometry()))
                 found = found == 0 ? cell : -1;
         }
@@ -93,7 +93,7 @@ private:
     {
         const int from = cursorCell(fixture);
         QVERIFY2(from > 0, "no cursor on the cells");
-        const int columns = layout::boardColumns;
+        const int columns = Round::columns;
         const int across = (cell - 1) % columns - (from - 1) % columns;
         const int down = (cell - 1) / columns - (from - 1) / columns;
         for (int step = 0; step < qAbs(across); ++step)

@@ -1,17 +1,17 @@
 // Every screen at a device pixel ratio of 2 (the test runs with QT_SCALE_FACTOR=2): the layout
 // keeps its logical pixels, and pictures and pointers are drawn from their sources at full
 // resolution, not upscaled from 1x. Writes screen-<name>@2x.png for a person to look at.
-#include "board/form1.h"
 #include "controls/form_window.h"
 #include "controls/units.h"
 #include "controls/windowless.h"
-#include "layouts/pictures/catalogue.h"
-#include "layouts/screens.h"
+#include "pictures/catalogue.h"
 #include "program_fixture.h"
 #include "screen_driver.h"
-#include "screens/credits_screen.h"
-#include "screens/instructions_screen.h"
-#include "screens/title_screen.h"
+#include "screens/all_screens.h"
+#include "screens/form1_board.h"
+#include "screens/form2_title.h"
+#include "screens/form3_instructions.h"
+#include "screens/form4_credits.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>

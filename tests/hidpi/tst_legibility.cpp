@@ -2,17 +2,17 @@
 // (QT_SCALE_FACTOR): its texts stand out from the sea actually behind them, and every frame is
 // one whole line, one device-independent pixel wide, standing out from what lies beside it,
 // shared by boxes that touch and touched by no text. Writes legibility-<screen>@<ratio>x.png.
-#include "board/form1.h"
 #include "controls/form_window.h"
 #include "controls/surface.h"
 #include "controls/windowless.h"
-#include "layouts/pictures/catalogue.h"
+#include "pictures/catalogue.h"
 #include "program_fixture.h"
 #include "screen_driver.h"
 #include "screen_measures.h"
-#include "screens/credits_screen.h"
-#include "screens/instructions_screen.h"
-#include "screens/title_screen.h"
+#include "screens/form1_board.h"
+#include "screens/form2_title.h"
+#include "screens/form3_instructions.h"
+#include "screens/form4_credits.h"
 
 #include <QTest>
 #include <QtMath>

@@ -1,9 +1,10 @@
 #include "board_reading.h"
 
+#include "board/round.h"
 #include "controls/form_window.h"
 #include "controls/text_box.h"
 #include "controls/windowless.h"
-#include "layouts/board_layout.h"
+#include "screens/form1_board_layout.h"
 
 namespace corsalba::testing {
 namespace {
@@ -22,11 +23,11 @@ std::optional<int> shownSum(const FormWindow& board, int cell)
 {
     bool rowShown = false;
     bool columnShown = false;
-    const int row = board.label(QStringLiteral("Label%1").arg(firstRowLabel + layout::rowOfCell(cell) - 1))
+    const int row = board.label(QStringLiteral("Label%1").arg(firstRowLabel + Round::rowOf(cell) - 1))
                         .caption()
                         .toInt(&rowShown);
     const int column =
-        board.label(QStringLiteral("Label%1").arg(layout::columnOfCell(cell))).caption().toInt(&columnShown);
+        board.label(QStringLiteral("Label%1").arg(Round::columnOf(cell))).caption().toInt(&columnShown);
     if (!rowShown || !columnShown)
         return std::nullopt;
     return row + column;

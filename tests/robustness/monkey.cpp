@@ -1,17 +1,17 @@
 #include "monkey.h"
 
 #include "board_reading.h"
-#include "board/form1.h"
 #include "controls/form_window.h"
-#include "controls/media_control.h"
 #include "controls/text_box.h"
 #include "controls/windowless.h"
-#include "layouts/board_layout.h"
 #include "recording_sequencer.h"
-#include "screens/credits_screen.h"
-#include "screens/instructions_screen.h"
+#include "screens/form1_board.h"
+#include "screens/form1_board_layout.h"
+#include "screens/form2_title.h"
+#include "screens/form3_instructions.h"
+#include "screens/form4_credits.h"
 #include "screens/program.h"
-#include "screens/title_screen.h"
+#include "sound/media_control.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -20,7 +20,7 @@
 namespace corsalba::testing {
 namespace {
 
-using layout::boardCells;
+constexpr int boardCells = Round::cells;
 
 // A control the child likes to click, and how much; a family is Name1..NameN, each that much.
 // The frame's close box is a favourite too.

@@ -1,18 +1,18 @@
 #include "screen_invariants.h"
 
 #include "board_reading.h"
-#include "board/form1.h"
 #include "controls/button.h"
 #include "controls/form_window.h"
 #include "controls/picture_box.h"
 #include "controls/text_box.h"
 #include "controls/windowless.h"
-#include "layouts/board_layout.h"
 #include "recording_sequencer.h"
-#include "screens/credits_screen.h"
-#include "screens/instructions_screen.h"
+#include "screens/form1_board.h"
+#include "screens/form1_board_layout.h"
+#include "screens/form2_title.h"
+#include "screens/form3_instructions.h"
+#include "screens/form4_credits.h"
 #include "screens/program.h"
-#include "screens/title_screen.h"
 
 #include <QList>
 #include <QStringList>
@@ -23,8 +23,8 @@
 namespace corsalba::testing::invariants {
 namespace {
 
-using layout::boardCells;
-using layout::shipCount;
+constexpr int boardCells = Round::cells;
+constexpr int shipCount = Round::ships;
 
 constexpr int firstShipTemplate = 25;  // Image25..Image30
 constexpr int firstSunkTemplate = 31;  // Image31..Image36

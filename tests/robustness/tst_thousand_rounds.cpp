@@ -26,7 +26,7 @@ constexpr int roundsPerVisit = 10; // every tenth round the board is left and sh
 constexpr int visitAfterRound = 5;  // away from the rounds memory is measured after
 constexpr qint64 allowedGrowth = 1024 * 1024;
 constexpr int wrongAnswerShip = 3; // the fourth ship of every round is answered wrong
-constexpr int shipSpacing = layout::boardCells / layout::shipCount;
+constexpr int shipSpacing = Round::cells / Round::ships;
 
 QString named(const char* kind, int number) { return QString::fromLatin1(kind) + QString::number(number); }
 
@@ -48,8 +48,8 @@ void settle()
 void playRound(BoardFixture& fixture, int round)
 {
     QList<int> ships;
-    for (int ship = 0; ship < layout::shipCount; ++ship)
-        ships << (round + ship * shipSpacing) % layout::boardCells + 1;
+    for (int ship = 0; ship < Round::ships; ++ship)
+        ships << (round + ship * shipSpacing) % Round::cells + 1;
     fixture.startRound(rotated(knownColumns, round), rotated(knownRows, round), ships);
     int player = 1;
     const auto claim = [&] {
@@ -57,8 +57,8 @@ void playRound(BoardFixture& fixture, int round)
         player = 3 - player;
     };
     claim();
-    fixture.fire(ships.first() % layout::boardCells + 1); // never a ship: they lie shipSpacing apart
-    for (int ship = 0; ship < layout::shipCount; ++ship) {
+    fixture.fire(ships.first() % Round::cells + 1); // never a ship: they lie shipSpacing apart
+    for (int ship = 0; ship < Round::ships; ++ship) {
         claim();
         fixture.fire(ships[ship]);
         const int sum = *shownSum(fixture.window(), ships[ship]);
@@ -71,7 +71,7 @@ void playRound(BoardFixture& fixture, int round)
 int visibleMarkers(const FormWindow& window)
 {
     int markers = 0;
-    for (int cell = 1; cell <= layout::boardCells; ++cell)
+    for (int cell = 1; cell <= Round::cells; ++cell)
         markers += window.shape(named("Shape", cell)).isVisible();
     return markers;
 }
@@ -98,7 +98,7 @@ private slots:
             playRound(fixture, round);
             QVERIFY2(fixture.window().button(QStringLiteral("Command1")).isEnabled(),
                      qPrintable(QStringLiteral("round %1 did not end").arg(round)));
-            QCOMPARE(visibleMarkers(fixture.window()), layout::shipCount - 1);
+            QCOMPARE(visibleMarkers(fixture.window()), Round::ships - 1);
             fixture.recorder().clear();
             if (round % roundsPerVisit == visitAfterRound)
                 leaveTheBoardAndComeBack(fixture);

@@ -1,5 +1,4 @@
 // Every change of screen and every way out of the program, from real clicks and keys.
-#include "board/form1.h"
 #include "controls/button.h"
 #include "controls/form_window.h"
 #include "controls/picture_box.h"
@@ -8,9 +7,10 @@
 #include "controls/windowless.h"
 #include "program_fixture.h"
 #include "screen_driver.h"
-#include "screens/credits_screen.h"
-#include "screens/instructions_screen.h"
-#include "screens/title_screen.h"
+#include "screens/form1_board.h"
+#include "screens/form2_title.h"
+#include "screens/form3_instructions.h"
+#include "screens/form4_credits.h"
 
 #include <QApplication>
 #include <QTest>
