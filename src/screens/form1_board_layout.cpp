@@ -86,7 +86,7 @@ Control numberLabel(const Named<Label>& label, Box box, int tabIndex)
             .tabIndex = tabIndex};
 }
 
-Control decoration(const char* name, const char* picture, Box box, bool stretch)
+Control decoration(const QString& name, const char* picture, Box box, bool stretch)
 {
     return {.name = name, .kind = Kind::Image, .box = box, .picture = picture, .stretch = stretch};
 }
@@ -130,8 +130,8 @@ Screen makeBoardScreen()
                         .toolTip = "INDIETRO", .mouseIcon = "manina", .stretch = true});
     controls.push_back({.name = form1::emptyCell.name, .kind = Kind::Image, .box = {1080, 5400, 615, 615},
                         .borderStyle = BorderStyle::Single, .visible = false});
-    controls.push_back(decoration("Image43", "sommergibile", {120, 5760, 1500, 1500}, false));
-    controls.push_back(decoration("Image42", "nave1", {10800, 7440, 1140, 1140}, true));
+    controls.push_back(decoration(form1::submarine.name, "sommergibile", {120, 5760, 1500, 1500}, false));
+    controls.push_back(decoration(form1::cornerShip.name, "nave1", {10800, 7440, 1140, 1140}, true));
     controls.push_back(decoration("Image41", "nave5", {120, 3600, 1500, 1500}, true));
     controls.push_back(decoration("Image40", "nave4", {6000, -240, 1305, 1305}, true));
     controls.push_back(decoration("Image39", "nave5", {120, 1800, 1380, 1500}, true));

@@ -30,6 +30,10 @@ inline const Named<Image> backWheel{QStringLiteral("Image46")};
 inline const Named<PictureBox> messageStrip{QStringLiteral("Picture40")};
 // The hidden cell whose (empty) picture shows the sea.
 inline const Named<Image> emptyCell{QStringLiteral("Image44")};
+// Pictures only: the ship in the bottom right corner, partly under navi, and the submarine
+// on the left below the row numbers.
+inline const Named<Image> cornerShip{QStringLiteral("Image42")};
+inline const Named<Image> submarine{QStringLiteral("Image43")};
 
 // Player 1's red box and player 2's blue box, where each claims a turn.
 Named<PictureBox> playerBox(int player);

@@ -8,7 +8,7 @@ namespace {
 const QColor cyan(0x00, 0xFF, 0xFF);
 const QColor red(0xFF, 0x00, 0x00);
 
-Control ship(const char* name, const char* picture, Box box, bool stretch)
+Control ship(const QString& name, const char* picture, Box box, bool stretch)
 {
     return {.name = name, .kind = Kind::Image, .box = box, .picture = picture, .stretch = stretch};
 }
@@ -30,7 +30,7 @@ Screen makeTitleScreen()
              .tabIndex = 3},
             {.name = form2::instructionsWheel.name, .kind = Kind::Image, .box = {10680, 7320, 975, 960}, .picture = "timone",
              .toolTip = "VAI ALLE ISTRUZIONI", .mouseIcon = "manina", .stretch = true},
-            ship("Image6", "nave6", {9840, 960, 1500, 1500}, false),
+            ship(form2::topRightShip.name, "nave6", {9840, 960, 1500, 1500}, false),
             ship("Image5", "nave5", {2280, 6360, 1860, 1740}, true),
             ship("Image4", "nave4", {8280, 6120, 1860, 1860}, true),
             ship("Image3", "nave3", {240, 3840, 1500, 1500}, true),

@@ -26,6 +26,8 @@ inline const Named<Label> notice{QStringLiteral("Label2")};   // the line under 
 inline const Named<Image> instructionsWheel{QStringLiteral("Image7")};
 inline const Named<Button> info{QStringLiteral("Command1")}; // opens the credits
 inline const Named<Image> quitWheel{QStringLiteral("Image46")};
+// A picture only: the ship at the top right.
+inline const Named<Image> topRightShip{QStringLiteral("Image6")};
 inline const Named<MediaControl> music{QStringLiteral("MMControl1")};
 
 } // namespace form2

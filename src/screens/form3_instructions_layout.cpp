@@ -35,7 +35,7 @@ constexpr Line lines[] = {
 constexpr double headingPoints = 14.25;
 constexpr double linePoints = 12;
 
-Control decoration(const char* name, const char* picture, Box box)
+Control decoration(const QString& name, const char* picture, Box box)
 {
     return {.name = name, .kind = Kind::Image, .box = box, .picture = picture, .stretch = true};
 }
@@ -57,7 +57,7 @@ Screen makeInstructionsScreen()
     controls.push_back(decoration("Image38", "nave2", {720, 2640, 2055, 2055}));
     controls.push_back(decoration("Image39", "nave5", {9480, 240, 1740, 1740}));
     controls.push_back(decoration("Image41", "nave5", {9600, 2880, 1740, 1740}));
-    controls.push_back(decoration("Image43", "sommergibile", {10080, 6600, 1740, 1740}));
+    controls.push_back(decoration(form3::submarine.name, "sommergibile", {10080, 6600, 1740, 1740}));
     for (int number = int(std::size(lines)); number >= 1; --number) {
         const Line& line = lines[number - 1];
         controls.push_back({.name = form3::line(number).name, .kind = Kind::Label,

@@ -22,6 +22,8 @@ using layout::Named;
 
 inline const Named<Button> toBoard{QStringLiteral("Command2")};
 inline const Named<Image> quitWheel{QStringLiteral("Image46")};
+// A picture only: the submarine at the bottom right.
+inline const Named<Image> submarine{QStringLiteral("Image43")};
 // The instructions' lines, the heading first.
 Named<Label> line(int number);
 

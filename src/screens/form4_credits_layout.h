@@ -22,6 +22,10 @@ inline const Named<Label> ok{QStringLiteral("Label1")};
 // The two lines whose crossing by the pointer takes the frame off OK.
 inline const Named<Label> webAddress{QStringLiteral("Label2")};
 inline const Named<Label> freewareLine{QStringLiteral("Label3")};
+// The request to report errors, and the two addresses to write to under it.
+inline const Named<Label> contactRequest{QStringLiteral("Label6")};
+inline const Named<Label> firstContact{QStringLiteral("Label4")};
+inline const Named<Label> secondContact{QStringLiteral("Label5")};
 
 } // namespace form4
 

@@ -90,7 +90,7 @@ private slots:
     }
 
 private:
-    Button& navi() { return window_->button(QStringLiteral("Command1")); }
+    Button& navi() { return (*window_)[form1::navi]; }
 
     std::unique_ptr<FormWindow> window_;
     QImage idle_;

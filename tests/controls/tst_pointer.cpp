@@ -20,14 +20,14 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         Surface& surface = window.surface();
-        Image& cell = window.image(QStringLiteral("Image5"));
+        Image& cell = window[form1::casella(5)];
         QCursor::setPos(surface.mapToGlobal(cell.geometry().center()));
         QTRY_COMPARE(surface.cursor(), cell.cursor());
         QVERIFY(cell.cursor() != QCursor(Qt::ArrowCursor));
 
         // A handler turns every cell off and one back on: the pointer is worked out once it returns.
         for (int number = 1; number <= Round::cells; ++number)
-            window.image(QStringLiteral("Image%1").arg(number)).setEnabled(false);
+            window[form1::casella(number)].setEnabled(false);
         QCOMPARE(surface.cursor(), cell.cursor());
         QCoreApplication::processEvents();
         QCOMPARE(surface.cursor(), QCursor(Qt::ArrowCursor));

@@ -13,6 +13,7 @@
 #include "recording_sequencer.h"
 #include "screen_invariants.h"
 #include "screens/form1_board.h"
+#include "screens/form1_board_layout.h"
 #include "screens/program.h"
 #include "seeded_random.h"
 
@@ -61,9 +62,8 @@ public:
         }
         int markers = 0;
         for (int cell = 1; cell <= Round::cells; ++cell)
-            markers += window->shape(QStringLiteral("Shape%1").arg(cell)).isVisible();
-        const bool roundOver =
-            window->pictureBox(QStringLiteral("Picture40")).printedLines().contains(Form1::roundOverMessage);
+            markers += (*window)[form1::segno(cell)].isVisible();
+        const bool roundOver = (*window)[form1::messageStrip].printedLines().contains(Form1::roundOverMessage);
         if (window == board_) {
             shipsSunk += std::max(0, markers - markers_);
             roundsFinished += roundOver && !roundOver_;

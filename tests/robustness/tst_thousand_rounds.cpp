@@ -8,6 +8,7 @@
 #include "controls/windowless.h"
 #include "resident_memory.h"
 #include "screen_driver.h"
+#include "screens/form1_board_layout.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -27,8 +28,6 @@ constexpr int visitAfterRound = 5;  // away from the rounds memory is measured a
 constexpr qint64 allowedGrowth = 1024 * 1024;
 constexpr int wrongAnswerShip = 3; // the fourth ship of every round is answered wrong
 constexpr int shipSpacing = Round::cells / Round::ships;
-
-QString named(const char* kind, int number) { return QString::fromLatin1(kind) + QString::number(number); }
 
 template <typename T>
 QList<T> rotated(QList<T> values, int by)
@@ -72,13 +71,13 @@ int visibleMarkers(const FormWindow& window)
 {
     int markers = 0;
     for (int cell = 1; cell <= Round::cells; ++cell)
-        markers += window.shape(named("Shape", cell)).isVisible();
+        markers += window[form1::segno(cell)].isVisible();
     return markers;
 }
 
 void leaveTheBoardAndComeBack(BoardFixture& fixture)
 {
-    click(fixture.window(), QStringLiteral("Image46"));
+    click(fixture.window(), form1::backWheel);
     settle();
     fixture.board().show();
     QVERIFY(QTest::qWaitForWindowActive(&fixture.window()));
@@ -96,7 +95,7 @@ private slots:
         qint64 baseline = 0;
         for (int round = 1; round <= rounds; ++round) {
             playRound(fixture, round);
-            QVERIFY2(fixture.window().button(QStringLiteral("Command1")).isEnabled(),
+            QVERIFY2(fixture.window()[form1::navi].isEnabled(),
                      qPrintable(QStringLiteral("round %1 did not end").arg(round)));
             QCOMPARE(visibleMarkers(fixture.window()), Round::ships - 1);
             fixture.recorder().clear();
