@@ -3,7 +3,7 @@
 #include "first_frame.h"
 
 #include "controls/units.h"
-#include "layouts/title_layout.h"
+#include "screens/form2_title_layout.h"
 
 #include <QApplication>
 #include <QWidget>

@@ -4,14 +4,17 @@
 #include "probes.h"
 #include "start_watch.h"
 
-#include "board/form1.h"
 #include "controls/form_window.h"
 #include "controls/text_box.h"
 #include "controls/windowless.h"
 #include "screen_driver.h"
-#include "screens/credits_screen.h"
+#include "screens/form1_board.h"
+#include "screens/form1_board_layout.h"
+#include "screens/form2_title.h"
+#include "screens/form2_title_layout.h"
+#include "screens/form4_credits.h"
+#include "screens/form4_credits_layout.h"
 #include "screens/program.h"
-#include "screens/title_screen.h"
 #include "scripted_random.h"
 #include "sound/media_folder.h"
 
@@ -76,23 +79,23 @@ class Players {
 public:
     Players(Program& program, testing::ScriptedRandom& random) : program_(program), random_(random) {}
 
-    void goToBoard() { testing::click(program_.title().window(), QStringLiteral("Label1")); }
+    void goToBoard() { testing::click(program_.title().window(), form2::nameZone); }
     void pressNavi()
     {
         random_.scriptValues(kColumns, kNumberChoices);
         random_.scriptValues(kRows, kNumberChoices);
         random_.scriptValues(kShipDraws, kCellChoices);
-        testing::click(board(), QStringLiteral("Command1"));
+        testing::click(board(), form1::navi);
     }
-    void claimTurn(int player) { testing::click(board(), player == 1 ? QStringLiteral("Picture37") : QStringLiteral("Picture38")); }
-    void shoot(int cell) { testing::click(board(), QStringLiteral("Image%1").arg(cell)); }
+    void claimTurn(int player) { testing::click(board(), form1::playerBox(player)); }
+    void shoot(int cell) { testing::click(board(), form1::casella(cell)); }
     void answer(int cell, const QString& digits)
     {
         for (QChar digit : digits)
-            QTest::keyClick(&board().textBox(QStringLiteral("Text%1").arg(cell)), digit.toLatin1());
+            QTest::keyClick(&board()[form1::risposta(cell)], digit.toLatin1());
     }
-    bool sunk(int cell) { return board().shape(QStringLiteral("Shape%1").arg(cell)).isVisible(); }
-    void goBackToTitle() { testing::click(board(), QStringLiteral("Image46")); }
+    bool sunk(int cell) { return board()[form1::segno(cell)].isVisible(); }
+    void goBackToTitle() { testing::click(board(), form1::backWheel); }
 
 private:
     FormWindow& board() { return program_.board().window(); }
@@ -184,10 +187,10 @@ int main(int argc, char* argv[])
         {QStringLiteral("click_to_sound"), [&program](const StartWatch&) {
              QTest::qWait(kSettleMilliseconds);
              for (int click = 0; click < kSoundClicks; ++click) {
-                 testing::click(program.title().window(), QStringLiteral("Command1"));
+                 testing::click(program.title().window(), form2::info);
                  QTest::qWait(kSilenceMilliseconds);
                  report("sound_click_ns", monotonicNanoseconds());
-                 testing::click(program.credits().window(), QStringLiteral("Label1"));
+                 testing::click(program.credits().window(), form4::ok);
                  QTest::qWait(kHearMilliseconds);
              }
              QApplication::exit(0);

@@ -2,13 +2,13 @@
 
 #include "controls/accessibility.h"
 #include "controls/button.h"
-#include "controls/media_control.h"
 #include "controls/picture_box.h"
 #include "controls/surface.h"
 #include "controls/text_box.h"
 #include "controls/units.h"
 #include "controls/windowless.h"
-#include "layouts/pictures/catalogue.h"
+#include "pictures/catalogue.h"
+#include "sound/media_control.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -45,14 +45,6 @@ FormWindow::FormWindow(const layout::Screen& screen)
 }
 
 FormWindow::~FormWindow() = default;
-
-template <typename T>
-T& FormWindow::find(const QString& name) const
-{
-    if (auto* found = qobject_cast<T*>(controls_.value(name)))
-        return *found;
-    throw std::out_of_range("no such control: " + name.toStdString());
-}
 
 Image& FormWindow::image(const QString& name) const { return find<Image>(name); }
 Label& FormWindow::label(const QString& name) const { return find<Label>(name); }

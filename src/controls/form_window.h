@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <stdexcept>
 
 namespace corsalba {
 
@@ -36,6 +37,8 @@ public:
     PictureBox& pictureBox(const QString& name) const;
     MediaControl& mediaControl(const QString& name) const;
     QObject* control(const QString& name) const { return controls_.value(name); }
+    template <typename T>
+    T& operator[](const layout::Named<T>& control) const { return find<T>(control.name); }
 
     // Gives the focus to the first control in the focus order that can take it.
     void focusFirstControl();
@@ -56,7 +59,12 @@ protected:
 
 private:
     template <typename T>
-    T& find(const QString& name) const;
+    T& find(const QString& name) const
+    {
+        if (auto* found = qobject_cast<T*>(controls_.value(name)))
+            return *found;
+        throw std::out_of_range("no such control: " + name.toStdString());
+    }
     void build(const layout::Control& definition);
     void orderFocus(const layout::Screen& screen);
 

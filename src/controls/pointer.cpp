@@ -1,6 +1,6 @@
 #include "controls/pointer.h"
 
-#include "layouts/pictures/catalogue.h"
+#include "pictures/catalogue.h"
 
 #include <QGuiApplication>
 #include <QHash>

@@ -3,7 +3,7 @@
 #include "controls/pointer.h"
 #include "controls/surface.h"
 #include "controls/units.h"
-#include "layouts/pictures/catalogue.h"
+#include "pictures/catalogue.h"
 
 #include <QFontMetrics>
 #include <QMetaMethod>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "controls/picture.h"
 #include "layouts/vocabulary.h"
+#include "pictures/picture.h"
 
 #include <QAccessible>
 #include <QColor>

@@ -13,6 +13,13 @@ inline constexpr int twipsPerPixel = 15;
 inline constexpr double pointsPerInch = 72.0;
 inline constexpr double designDotsPerInch = 96.0;
 
+// A control as a screen's handlers and tests reach it: its name in the layout, and its kind by
+// its type. Each screen defines its own once, beside its layout.
+template <typename ControlType>
+struct Named {
+    QString name;
+};
+
 // A control name of a numbered family: numbered("Image", 14) is "Image14".
 inline QString numbered(const char* kind, int number)
 {

@@ -1,4 +1,5 @@
 #include "board/random_source.h"
+#include "identity.h"
 #include "screens/display.h"
 #include "screens/program.h"
 
@@ -13,7 +14,7 @@ int main(int argc, char* argv[])
     displayCheck.reset();
     QApplication::setApplicationName(QStringLiteral("corsalba"));
     // Lets Wayland desktops match the windows to the menu entry and its icon.
-    QGuiApplication::setDesktopFileName(QStringLiteral(CORSALBA_APP_ID));
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(corsalba::identity::appId));
 
     corsalba::SystemRandomSource random;
     corsalba::Program program(random, [] { QApplication::exit(0); });

@@ -1,10 +1,10 @@
 #include "screens/program.h"
 
-#include "board/form1.h"
-#include "layouts/pictures/prerender.h"
-#include "screens/credits_screen.h"
-#include "screens/instructions_screen.h"
-#include "screens/title_screen.h"
+#include "controls/prerender.h"
+#include "screens/form1_board.h"
+#include "screens/form2_title.h"
+#include "screens/form3_instructions.h"
+#include "screens/form4_credits.h"
 
 namespace corsalba {
 

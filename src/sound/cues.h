@@ -1,6 +1,6 @@
 #pragma once
 
-#include "controls/media_control.h"
+#include "sound/media_control.h"
 
 // The fixed command sequences that the screens send to their sound channels. Every command is
 // sent whatever state its channel is in; a channel that cannot carry one out ignores it.

@@ -8,9 +8,13 @@
 #include "controls/text_box.h"
 #include "program_fixture.h"
 #include "screen_driver.h"
-#include "screens/credits_screen.h"
-#include "screens/instructions_screen.h"
-#include "screens/title_screen.h"
+#include "screens/form1_board_layout.h"
+#include "screens/form2_title.h"
+#include "screens/form2_title_layout.h"
+#include "screens/form3_instructions.h"
+#include "screens/form3_instructions_layout.h"
+#include "screens/form4_credits.h"
+#include "screens/form4_credits_layout.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -47,9 +51,16 @@ QAccessibleInterface* reached(FormWindow& window, const QString& controlName)
     return nullptr;
 }
 
-QString nameOf(FormWindow& window, const QString& controlName)
+template <typename ControlType>
+QAccessibleInterface* reached(FormWindow& window, const layout::Named<ControlType>& control)
 {
-    QAccessibleInterface* item = reached(window, controlName);
+    return reached(window, control.name);
+}
+
+template <typename ControlType>
+QString nameOf(FormWindow& window, const layout::Named<ControlType>& control)
+{
+    QAccessibleInterface* item = reached(window, control);
     return item ? item->text(QAccessible::Name) : QStringLiteral("<not exposed>");
 }
 
@@ -62,10 +73,11 @@ QStringList surfaceNames(FormWindow& window)
     return names;
 }
 
-void press(FormWindow& window, const QString& controlName)
+template <typename ControlType>
+void press(FormWindow& window, const layout::Named<ControlType>& control)
 {
-    QAccessibleInterface* item = reached(window, controlName);
-    QVERIFY2(item && item->actionInterface(), qPrintable(controlName));
+    QAccessibleInterface* item = reached(window, control);
+    QVERIFY2(item && item->actionInterface(), qPrintable(control.name));
     QVERIFY(item->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
     item->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
 }
@@ -107,19 +119,24 @@ private slots:
         QTest::addColumn<QString>("description");
         QTest::addColumn<bool>("enabled");
         QTest::addColumn<bool>("focused");
-        QTest::newRow("navi") << "Command1" << QAccessible::Button << "navi" << "DISPONI LE NAVI" << false << false;
-        QTest::newRow("esci") << "Command2" << QAccessible::Button << "esci" << "TORNA IN PORTO" << true << false;
-        QTest::newRow("red box") << "Picture37" << QAccessible::Button << "GIOCATORE 1" << "GIOCATORE 1" << false
-                                 << false;
-        QTest::newRow("blue box") << "Picture38" << QAccessible::Button << "GIOCATORE 2" << "" << true << false;
-        QTest::newRow("wheel") << "Image46" << QAccessible::Button << "INDIETRO" << "" << true << false;
-        QTest::newRow("column 4") << "Label4" << QAccessible::StaticText << "Colonna 4: 10" << "" << true << false;
-        QTest::newRow("row 2") << "Label8" << QAccessible::StaticText << "Riga 2: 6" << "" << true << false;
-        QTest::newRow("found ship") << "Image5" << QAccessible::Button << cellName(1, 5, "nave") << "" << false
-                                    << false;
-        QTest::newRow("empty sea") << "Image6" << QAccessible::Button << cellName(1, 6, "mare") << "" << false
-                                   << false;
-        QTest::newRow("answer box") << "Text5" << QAccessible::EditableText
+        QTest::newRow("navi") << form1::navi.name << QAccessible::Button << "navi" << "DISPONI LE NAVI" << false
+                              << false;
+        QTest::newRow("esci") << form1::esci.name << QAccessible::Button << "esci" << "TORNA IN PORTO" << true
+                              << false;
+        QTest::newRow("red box") << form1::playerBox(1).name << QAccessible::Button << "GIOCATORE 1"
+                                 << "GIOCATORE 1" << false << false;
+        QTest::newRow("blue box") << form1::playerBox(2).name << QAccessible::Button << "GIOCATORE 2" << "" << true
+                                  << false;
+        QTest::newRow("wheel") << form1::backWheel.name << QAccessible::Button << "INDIETRO" << "" << true << false;
+        QTest::newRow("column 4") << form1::columnNumber(4).name << QAccessible::StaticText << "Colonna 4: 10" << ""
+                                  << true << false;
+        QTest::newRow("row 2") << form1::rowNumber(2).name << QAccessible::StaticText << "Riga 2: 6" << "" << true
+                               << false;
+        QTest::newRow("found ship") << form1::casella(5).name << QAccessible::Button << cellName(1, 5, "nave") << ""
+                                    << false << false;
+        QTest::newRow("empty sea") << form1::casella(6).name << QAccessible::Button << cellName(1, 6, "mare") << ""
+                                   << false << false;
+        QTest::newRow("answer box") << form1::risposta(5).name << QAccessible::EditableText
                                     << "Risposta per la casella riga 1 colonna 5" << "" << true << true;
     }
     void boardControlsCarryNamesAndStates()
@@ -149,27 +166,27 @@ private slots:
     {
         BoardFixture fixture;
         FormWindow& board = fixture.window();
-        QCOMPARE(nameOf(board, "Image1"), cellName(1, 1, "mare"));
+        QCOMPARE(nameOf(board, form1::casella(1)), cellName(1, 1, "mare"));
         fixture.startRound(knownColumns, knownRows, knownShips);
-        QVERIFY(reached(board, "Image2")->state().disabled);
+        QVERIFY(reached(board, form1::casella(2))->state().disabled);
         fixture.claim(1);
-        QVERIFY(!reached(board, "Image2")->state().disabled);
+        QVERIFY(!reached(board, form1::casella(2))->state().disabled);
         fixture.fire(5);
         fixture.answer("7");
-        QCOMPARE(nameOf(board, "Image5"), cellName(1, 5, "nave affondata dal giocatore 1"));
+        QCOMPARE(nameOf(board, form1::casella(5)), cellName(1, 5, "nave affondata dal giocatore 1"));
         fixture.claim(2);
-        QVERIFY(reached(board, "Image5")->state().disabled); // answered: can no longer be fired at
-        QVERIFY(!reached(board, "Image2")->state().disabled);
+        QVERIFY(reached(board, form1::casella(5))->state().disabled); // answered: can no longer be fired at
+        QVERIFY(!reached(board, form1::casella(2))->state().disabled);
         fixture.fire(18);
         fixture.answer("13");
-        QCOMPARE(nameOf(board, "Image18"), cellName(3, 6, "nave affondata dal giocatore 2"));
+        QCOMPARE(nameOf(board, form1::casella(18)), cellName(3, 6, "nave affondata dal giocatore 2"));
         fixture.claim(1);
         fixture.fire(1);
         fixture.answer("5"); // wrong: the ship stays afloat
-        QCOMPARE(nameOf(board, "Image1"), cellName(1, 1, "nave"));
+        QCOMPARE(nameOf(board, form1::casella(1)), cellName(1, 1, "nave"));
         fixture.claim(2);
         fixture.fire(2);
-        QCOMPARE(nameOf(board, "Image2"), cellName(1, 2, "mare"));
+        QCOMPARE(nameOf(board, form1::casella(2)), cellName(1, 2, "mare"));
     }
 
     void theSurfaceListsTheCellsAndNumbersInReadingOrder()
@@ -200,16 +217,16 @@ private slots:
         BoardFixture fixture;
         FormWindow& board = fixture.window();
         fixture.startRound(knownColumns, knownRows, knownShips);
-        press(board, "Image5"); // no turn claimed: the cell cannot be fired at
-        QCOMPARE(nameOf(board, "Image5"), cellName(1, 5, "mare"));
-        press(board, "Picture37");
-        QCOMPARE(fixture.boxText("Picture37"), QStringLiteral("GIOCATORE 1"));
-        press(board, "Image5");
-        QCOMPARE(nameOf(board, "Image5"), cellName(1, 5, "nave"));
-        QVERIFY(reached(board, "Image6")->state().disabled); // the shot closed every cell
-        QVERIFY(reached(board, "Text5")->state().focused);
-        press(board, "Picture37"); // its turn is taken: the box is disabled
-        QCOMPARE(fixture.boxText("Picture37"), QStringLiteral("GIOCATORE 1"));
+        press(board, form1::casella(5)); // no turn claimed: the cell cannot be fired at
+        QCOMPARE(nameOf(board, form1::casella(5)), cellName(1, 5, "mare"));
+        press(board, form1::playerBox(1));
+        QCOMPARE(fixture.boxText(form1::playerBox(1)), QStringLiteral("GIOCATORE 1"));
+        press(board, form1::casella(5));
+        QCOMPARE(nameOf(board, form1::casella(5)), cellName(1, 5, "nave"));
+        QVERIFY(reached(board, form1::casella(6))->state().disabled); // the shot closed every cell
+        QVERIFY(reached(board, form1::risposta(5))->state().focused);
+        press(board, form1::playerBox(1)); // its turn is taken: the box is disabled
+        QCOMPARE(fixture.boxText(form1::playerBox(1)), QStringLiteral("GIOCATORE 1"));
     }
 
     void theMessageStripReadsWhatItPrintsAndANewRoundClearsTheCells()
@@ -221,12 +238,12 @@ private slots:
             fixture.fire(knownShips[index]);
         }
         fixture.claim(1);
-        QAccessibleInterface* strip = reached(fixture.window(), "Picture40");
+        QAccessibleInterface* strip = reached(fixture.window(), form1::messageStrip);
         QVERIFY(strip);
         QCOMPARE(strip->role(), QAccessible::StaticText);
         QCOMPARE(strip->text(QAccessible::Name), QStringLiteral("PREMI NAVI PER CONTINUARE"));
         fixture.startRound(knownColumns, knownRows, {2, 3, 4, 6, 7, 8});
-        QCOMPARE(nameOf(fixture.window(), "Image5"), cellName(1, 5, "mare"));
+        QCOMPARE(nameOf(fixture.window(), form1::casella(5)), cellName(1, 5, "mare"));
         QCOMPARE(strip->text(QAccessible::Name), QString());
     }
 
@@ -238,7 +255,7 @@ private slots:
         QCOMPARE(accessibleOf(title)->role(), QAccessible::Window);
         QCOMPARE(accessibleOf(title)->text(QAccessible::Name), fixture.program().title().screen().caption);
         QCOMPARE(title.windowTitle(), fixture.program().title().screen().caption);
-        click(title, "Command1");
+        click(title, form2::info);
         QCOMPARE(accessibleOf(fixture.program().credits().window())->role(), QAccessible::Dialog);
     }
 
@@ -247,16 +264,17 @@ private slots:
     {
         ProgramFixture fixture;
         Program& program = fixture.program();
-        QCOMPARE(childrenOf(program.title().window()), (QStringList{"surface", "Command1"}));
-        click(program.title().window(), "Command1");
+        QCOMPARE(childrenOf(program.title().window()), (QStringList{"surface", form2::info.name}));
+        click(program.title().window(), form2::info);
         QCOMPARE(childrenOf(program.credits().window()), QStringList{"surface"});
-        press(program.credits().window(), "Label1");
-        press(program.title().window(), "Image7");
-        QCOMPARE(childrenOf(program.instructions().window()), (QStringList{"Command2", "surface"}));
-        click(program.instructions().window(), "Command2");
-        QStringList board{"Command1", "Command2", "Picture37", "Picture38", "Picture40", "surface"};
-        for (int cell = 1; cell <= layout::boardCells; ++cell)
-            board << layout::numbered("Text", cell);
+        press(program.credits().window(), form4::ok);
+        press(program.title().window(), form2::instructionsWheel);
+        QCOMPARE(childrenOf(program.instructions().window()), (QStringList{form3::toBoard.name, "surface"}));
+        click(program.instructions().window(), form3::toBoard);
+        QStringList board{form1::navi.name, form1::esci.name, form1::playerBox(1).name, form1::playerBox(2).name,
+                          form1::messageStrip.name, "surface"};
+        for (int cell = 1; cell <= Round::cells; ++cell)
+            board << form1::risposta(cell).name;
         QCOMPARE(childrenOf(program.board().window()), board);
     }
 
@@ -264,10 +282,10 @@ private slots:
     {
         ProgramFixture fixture;
         FormWindow& title = fixture.program().title().window();
-        click(title, "Command1");
-        QAccessibleInterface* start = reached(title, "Label1");
+        click(title, form2::info);
+        QAccessibleInterface* start = reached(title, form2::nameZone);
         QVERIFY(start && start->state().disabled);
-        press(title, "Label1");
+        press(title, form2::nameZone);
         QVERIFY(!fixture.program().board().isLoaded());
         QVERIFY(fixture.program().credits().isLoaded());
     }
@@ -279,7 +297,7 @@ private slots:
         fixture.startRound(knownColumns, knownRows, knownShips);
         fixture.claim(1);
         fixture.fire(10); // expects 16
-        TextBox& box = board.textBox("Text10");
+        TextBox& box = board[form1::risposta(10)];
         QAccessibleInterface* item = accessibleOf(box);
         QCOMPARE(item->role(), QAccessible::EditableText);
         QVERIFY(item->state().editable && item->state().focused);
@@ -301,7 +319,7 @@ private slots:
         QVERIFY(text->characterRect(1).isNull());
 
         fixture.answer("6");
-        QCOMPARE(nameOf(board, "Image10"), cellName(2, 4, "nave affondata dal giocatore 1"));
+        QCOMPARE(nameOf(board, form1::casella(10)), cellName(2, 4, "nave affondata dal giocatore 1"));
         QCOMPARE(text->text(0, text->characterCount()), QStringLiteral("16"));
     }
 
@@ -310,25 +328,25 @@ private slots:
         ProgramFixture fixture;
         FormWindow& title = fixture.program().title().window();
         QCOMPARE(surfaceNames(title), (QStringList{"AVANTI TUTTA!!!", "VAI ALLE ISTRUZIONI", "TORNA IN PORTO"}));
-        QCOMPARE(nameOf(title, "Command1"), QStringLiteral("info"));
-        QVERIFY(reached(title, "Command1")->state().focused);
+        QCOMPARE(nameOf(title, form2::info), QStringLiteral("info"));
+        QVERIFY(reached(title, form2::info)->state().focused);
 
-        click(title, "Command1");
+        click(title, form2::info);
         FormWindow& credits = fixture.program().credits().window();
         const QStringList chalk = surfaceNames(credits);
         QVERIFY2(chalk.contains("OK") && chalk.contains("squadra@corsalba.example.org"), qPrintable(chalk.join('|')));
-        QCOMPARE(reached(credits, "Label1")->role(), QAccessible::Button);
+        QCOMPARE(reached(credits, form4::ok)->role(), QAccessible::Button);
         QVERIFY(accessibleOf(title)->state().disabled); // the title waits under the credits
-        press(credits, "Label1");
+        press(credits, form4::ok);
         QVERIFY(!fixture.program().credits().isLoaded());
 
-        press(title, "Image7");
+        press(title, form2::instructionsWheel);
         FormWindow& instructions = fixture.program().instructions().window();
         const QStringList lines = surfaceNames(instructions);
         QCOMPARE(lines.first(), QStringLiteral("I S T R U Z I O N I"));
         QVERIFY(lines.contains("Comincia il giocatore n. 1."));
         QCOMPARE(lines.last(), QStringLiteral("TORNA IN PORTO"));
-        QCOMPARE(nameOf(instructions, "Command2"), QStringLiteral("CORSALBA"));
+        QCOMPARE(nameOf(instructions, form3::toBoard), QStringLiteral("CORSALBA"));
     }
 };
 

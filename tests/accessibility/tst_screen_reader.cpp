@@ -6,10 +6,11 @@
 #include "screen_reader.h"
 #include "x_desktop.h"
 
-#include "layouts/board_layout.h"
-#include "layouts/credits_layout.h"
-#include "layouts/instructions_layout.h"
-#include "layouts/title_layout.h"
+#include "board/round.h"
+#include "screens/form1_board_layout.h"
+#include "screens/form2_title_layout.h"
+#include "screens/form3_instructions_layout.h"
+#include "screens/form4_credits_layout.h"
 
 #include <QProcess>
 #include <QTest>
@@ -43,7 +44,7 @@ QString heard(int depth, const char* role, const QString& name, const char* stat
 
 QString place(int cell)
 {
-    return QStringLiteral("riga %1 colonna %2").arg(layout::rowOfCell(cell)).arg(layout::columnOfCell(cell));
+    return QStringLiteral("riga %1 colonna %2").arg(Round::rowOf(cell)).arg(Round::columnOf(cell));
 }
 
 QString cellName(int cell, const QString& shows)
@@ -269,10 +270,10 @@ private slots:
             heard(1, "label", "", "enabled visible showing"),
             heard(1, "filler", "", "enabled visible showing"),
         };
-        for (int cell = 1; cell <= layout::boardCells; ++cell)
+        for (int cell = 1; cell <= Round::cells; ++cell)
             boardRead << heard(2, "push button", cellName(cell, "mare"), "visible showing");
         boardRead << heard(2, "push button", "INDIETRO", "enabled visible showing");
-        for (int cell = 1; cell <= layout::boardCells; ++cell)
+        for (int cell = 1; cell <= Round::cells; ++cell)
             boardRead << heard(1, "text", answerBoxName(cell), "enabled");
         expectReadOut(board, boardRead);
     }
@@ -288,21 +289,21 @@ private slots:
         QVERIFY(waitUntil([&] { return !board.find(QStringLiteral("navi")).is("enabled"); }));
 
         // The numbers as their labels read them: "Colonna 3: 7", "Riga 2: 5".
-        std::array<int, layout::boardColumns + 1> columns{};
-        std::array<int, layout::boardRows + 1> rows{};
-        for (int column = 1; column <= layout::boardColumns; ++column) {
+        std::array<int, Round::columns + 1> columns{};
+        std::array<int, Round::rows + 1> rows{};
+        for (int column = 1; column <= Round::columns; ++column) {
             const Accessible label = board.find(QStringLiteral("Colonna %1: ").arg(column));
             QVERIFY2(label, "a column number is not read");
             columns[column] = label.name().section(QStringLiteral(": "), 1).toInt();
         }
-        for (int row = 1; row <= layout::boardRows; ++row) {
+        for (int row = 1; row <= Round::rows; ++row) {
             const Accessible label = board.find(QStringLiteral("Riga %1: ").arg(row));
             QVERIFY2(label, "a row number is not read");
             rows[row] = label.name().section(QStringLiteral(": "), 1).toInt();
         }
-        std::array<Accessible, layout::boardCells + 1> cells;
-        std::array<Accessible, layout::boardCells + 1> answerBoxes;
-        for (int cell = 1; cell <= layout::boardCells; ++cell) {
+        std::array<Accessible, Round::cells + 1> cells;
+        std::array<Accessible, Round::cells + 1> answerBoxes;
+        for (int cell = 1; cell <= Round::cells; ++cell) {
             cells[cell] = board.find(cellName(cell, {}));
             answerBoxes[cell] = board.find(answerBoxName(cell));
             QVERIFY(cells[cell] && answerBoxes[cell]);
@@ -312,8 +313,8 @@ private slots:
         // wrong answer, the others the right one.
         int found = 0;
         int player = 1;
-        for (int cell = 1; found < layout::shipCount; ++cell, player = 3 - player) {
-            QVERIFY2(cell <= layout::boardCells, "six ships were not found");
+        for (int cell = 1; found < Round::ships; ++cell, player = 3 - player) {
+            QVERIFY2(cell <= Round::cells, "six ships were not found");
             const QString where = QStringLiteral("player %1, cell %2").arg(player).arg(cell);
             press(board, QStringLiteral("GIOCATORE %1").arg(player));
             QVERIFY2(cells[cell].is("enabled"), qPrintable(where));
@@ -333,7 +334,7 @@ private slots:
                      qPrintable(where + ": the answer box took no focus"));
             QVERIFY(box.is("focused") && box.is("showing"));
 
-            const int sum = rows[layout::rowOfCell(cell)] + columns[layout::columnOfCell(cell)];
+            const int sum = rows[Round::rowOf(cell)] + columns[Round::columnOf(cell)];
             const bool right = found > 1;
             if (!right) {
                 // Text handed over by assistive technology never reaches an answer.
@@ -369,7 +370,7 @@ private slots:
         QVERIFY(!board.find(boxOf[1]).is("enabled") && !board.find(boxOf[2]).is("enabled"));
         press(board, QStringLiteral("navi"));
         QVERIFY(waitUntil([&] { return !board.find(roundOverMessage); }));
-        for (int cell = 1; cell <= layout::boardCells; ++cell)
+        for (int cell = 1; cell <= Round::cells; ++cell)
             QCOMPARE(cells[cell].name(), cellName(cell, "mare"));
 
         press(board, QStringLiteral("esci"));

@@ -30,7 +30,7 @@ FormWindow& BoardFixture::window()
 void BoardFixture::startRound(const QList<int>& columns, const QList<int>& rows, const QList<int>& shipCells)
 {
     scriptRound(columns, rows, shipCells);
-    click(window(), QStringLiteral("Command1"));
+    click(window(), form1::navi);
 }
 
 void BoardFixture::scriptRound(const QList<int>& columns, const QList<int>& rows, const QList<int>& shipCells)
@@ -45,12 +45,12 @@ void BoardFixture::scriptRound(const QList<int>& columns, const QList<int>& rows
 
 void BoardFixture::claim(int player)
 {
-    click(window(), player == 1 ? QStringLiteral("Picture37") : QStringLiteral("Picture38"));
+    click(window(), form1::playerBox(player));
 }
 
 void BoardFixture::fire(int cell, Qt::MouseButton button)
 {
-    click(window(), QStringLiteral("Image") + QString::number(cell), button);
+    click(window(), form1::casella(cell), button);
 }
 
 void BoardFixture::answer(const QString& digits)
@@ -66,9 +66,9 @@ QStringList boardCue(const QStringList& stoppedAndClosed, const QString& started
     return commands << "Form1." + started + " Open" << "Form1." + started + " Play";
 }
 
-QString BoardFixture::boxText(const QString& pictureBox)
+QString BoardFixture::boxText(const layout::Named<PictureBox>& box)
 {
-    return window().pictureBox(pictureBox).printedLines().join(QLatin1Char('|'));
+    return window()[box].printedLines().join(QLatin1Char('|'));
 }
 
 } // namespace corsalba::testing

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "board/form1.h"
 #include "recording_sequencer.h"
+#include "screens/form1_board.h"
+#include "screens/form1_board_layout.h"
 #include "scripted_random.h"
 
 #include <QList>
@@ -35,7 +36,8 @@ public:
     // Types an answer into the box that holds the focus, key by key.
     void answer(const QString& digits);
 
-    QString boxText(const QString& pictureBox);
+    // The lines the box printed, joined by '|'.
+    QString boxText(const layout::Named<PictureBox>& box);
 
 private:
     ChannelRecorder recorder_;

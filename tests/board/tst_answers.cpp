@@ -4,8 +4,9 @@
 #include "controls/picture_box.h"
 #include "controls/text_box.h"
 #include "controls/windowless.h"
-#include "layouts/pictures/catalogue.h"
+#include "pictures/catalogue.h"
 #include "screen_driver.h"
+#include "screens/form1_board_layout.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -68,7 +69,7 @@ private slots:
         fixture_->fire(cell);
         fixture_->recorder().clear();
         for (Qt::Key key : keys)
-            QTest::keyClick(&fixture_->window().textBox(layout::numbered("Text", cell)), key);
+            QTest::keyClick(&fixture_->window()[form1::risposta(cell)], key);
         checkVerdict(cell, boxAfter, verdict);
     }
 
@@ -89,10 +90,10 @@ private slots:
         fixture_->fire(5);
         fixture_->answer("7");
         FormWindow& window = fixture_->window();
-        QCOMPARE(window.image("Image5").picture(), catalogue::picture(u"relitto3"));
-        QCOMPARE(window.shape("Shape5").fillColor(), colour);
+        QCOMPARE(window[form1::casella(5)].picture(), catalogue::picture(u"relitto3"));
+        QCOMPARE(window[form1::segno(5)].fillColor(), colour);
         const QImage seen = snapshot(window);
-        QCOMPARE(seen.pixelColor(window.shape("Shape5").geometry().center()), colour);
+        QCOMPARE(seen.pixelColor(window[form1::segno(5)].geometry().center()), colour);
     }
 
     void aKeyPressedWhileAnotherIsHeldStartsAgain()
@@ -100,7 +101,7 @@ private slots:
         // Sum 7: 2 pressed while 1 is still down finds the box full and empties it first.
         fixture_->claim(1);
         fixture_->fire(5);
-        TextBox& box = fixture_->window().textBox("Text5");
+        TextBox& box = fixture_->window()[form1::risposta(5)];
         QTest::keyPress(&box, Qt::Key_1);
         QTest::keyPress(&box, Qt::Key_2);
         fixture_->recorder().clear();
@@ -129,7 +130,7 @@ private slots:
         fixture_->claim(1);
         fixture_->fire(18);
         fixture_->recorder().clear();
-        TextBox& box = fixture_->window().textBox("Text18");
+        TextBox& box = fixture_->window()[form1::risposta(18)];
         QApplication::clipboard()->setText(text);
         if (how == "Ctrl+V") {
             QTest::keyClick(&box, Qt::Key_V, Qt::ControlModifier);
@@ -165,13 +166,13 @@ private slots:
         fixture_->answer("1");
         fixture_->claim(2);
         fixture_->fire(10);
-        click(window, "Text18");
-        QCOMPARE(QApplication::focusWidget(), &window.textBox("Text18"));
+        click(window, form1::risposta(18));
+        QCOMPARE(QApplication::focusWidget(), &window[form1::risposta(18)]);
         fixture_->recorder().clear();
         fixture_->answer("3");
         checkVerdict(18, "1", Verdict::None);
-        QCOMPARE(window.image("Image10").picture(), catalogue::picture(u"nave4"));
-        QVERIFY(window.textBox("Text10").isEnabled());
+        QCOMPARE(window[form1::casella(10)].picture(), catalogue::picture(u"nave4"));
+        QVERIFY(window[form1::risposta(10)].isEnabled());
     }
 
     // The keyboard never lands in another answer box after a judged answer: keys typed on
@@ -193,16 +194,16 @@ private slots:
         fixture_->fire(18);
         fixture_->claim(2);
         fixture_->fire(5);
-        QCOMPARE(QApplication::focusWidget(), &window.textBox("Text5"));
+        QCOMPARE(QApplication::focusWidget(), &window[form1::risposta(5)]);
         fixture_->recorder().clear();
         fixture_->answer(typed.left(1));
         checkVerdict(5, typed.left(1), verdict);
-        QCOMPARE(QApplication::focusWidget(), &window.pictureBox("Picture37"));
+        QCOMPARE(QApplication::focusWidget(), &window[form1::playerBox(1)]);
         fixture_->recorder().clear();
         fixture_->answer(typed.mid(1));
-        QCOMPARE(window.textBox("Text18").text(), QString());
-        QVERIFY(window.textBox("Text18").isEnabled());
-        QVERIFY(!window.shape("Shape18").isVisible());
+        QCOMPARE(window[form1::risposta(18)].text(), QString());
+        QVERIFY(window[form1::risposta(18)].isEnabled());
+        QVERIFY(!window[form1::segno(18)].isVisible());
         QVERIFY(fixture_->recorder().commands().isEmpty());
     }
 
@@ -210,15 +211,16 @@ private:
     void checkVerdict(int cell, const QString& boxAfter, Verdict verdict)
     {
         FormWindow& window = fixture_->window();
-        TextBox& box = window.textBox(layout::numbered("Text", cell));
+        TextBox& box = window[form1::risposta(cell)];
         QCOMPARE(box.text(), boxAfter);
-        QCOMPARE(window.shape(layout::numbered("Shape", cell)).isVisible(), verdict == Verdict::Right);
+        QCOMPARE(window[form1::segno(cell)].isVisible(), verdict == Verdict::Right);
         QCOMPARE(box.isEnabled(), verdict == Verdict::None);
         QVERIFY(box.isVisible());
-        QCOMPARE(window.image(layout::numbered("Image", cell)).isEnabled(), false);
+        QCOMPARE(window[form1::casella(cell)].isEnabled(), false);
         const int ship = int(knownShips.indexOf(cell)) + 1;
-        const Picture shown = window.image(layout::numbered("Image", cell)).picture();
-        QCOMPARE(shown, window.image(layout::numbered("Image", (verdict == Verdict::Right ? 30 : 24) + ship)).picture());
+        const Picture shown = window[form1::casella(cell)].picture();
+        const auto shipShown = verdict == Verdict::Right ? form1::sunkTemplate(ship) : form1::shipTemplate(ship);
+        QCOMPARE(shown, window[shipShown].picture());
         const QStringList expected = verdict == Verdict::Right   ? rightAnswerCue
                                      : verdict == Verdict::Wrong ? wrongAnswerCue
                                                                  : QStringList();

@@ -6,6 +6,7 @@
 #include "controls/text_box.h"
 #include "controls/windowless.h"
 #include "screen_driver.h"
+#include "screens/form1_board_layout.h"
 
 #include <QTest>
 
@@ -14,11 +15,12 @@ using namespace corsalba::testing;
 
 namespace {
 
-QStringList captions(FormWindow& window, int first, int last)
+// The captions of the column numbers, or of the row numbers.
+QStringList captions(FormWindow& window, layout::Named<Label> (*number)(int), int count)
 {
     QStringList texts;
-    for (int number = first; number <= last; ++number)
-        texts << window.label(layout::numbered("Label", number)).caption();
+    for (int index = 1; index <= count; ++index)
+        texts << window[number(index)].caption();
     return texts;
 }
 
@@ -32,8 +34,8 @@ private slots:
     {
         BoardFixture fixture;
         fixture.startRound(knownColumns, knownRows, knownShips);
-        QCOMPARE(captions(fixture.window(), 1, 6), QStringList({"0", "2", "5", "10", "7", "9"}));
-        QCOMPARE(captions(fixture.window(), 7, 10), QStringList({"0", "6", "4", "1"}));
+        QCOMPARE(captions(fixture.window(), form1::columnNumber, Round::columns), QStringList({"0", "2", "5", "10", "7", "9"}));
+        QCOMPARE(captions(fixture.window(), form1::rowNumber, Round::rows), QStringList({"0", "6", "4", "1"}));
         QVERIFY(fixture.random().exhausted());
     }
 
@@ -48,11 +50,11 @@ private slots:
         random.scriptValues({8, 1, 0, 10}, 12);
         random.scriptValues({1, 2, 3, 4, 5, 5}, 24);  // two ships in one cell
         random.scriptValues({0, 5, 6, 11, 12, 23}, 24);
-        click(fixture.window(), "Command1");
+        click(fixture.window(), form1::navi);
         QVERIFY(random.exhausted());
         QCOMPARE(random.reseeds(), 7);
-        QCOMPARE(captions(fixture.window(), 1, 6), QStringList({"6", "5", "4", "3", "2", "1"}));
-        QCOMPARE(captions(fixture.window(), 7, 10), QStringList({"8", "1", "0", "10"}));
+        QCOMPARE(captions(fixture.window(), form1::columnNumber, Round::columns), QStringList({"6", "5", "4", "3", "2", "1"}));
+        QCOMPARE(captions(fixture.window(), form1::rowNumber, Round::rows), QStringList({"8", "1", "0", "10"}));
     }
 
     void expectedSumsFollowTheirRowAndColumn_data()
@@ -78,10 +80,10 @@ private slots:
             fixture.claim(1);
             fixture.fire(cell);
             fixture.answer(typed);
-            Shape& marker = fixture.window().shape(layout::numbered("Shape", cell));
+            Shape& marker = fixture.window()[form1::segno(cell)];
             QCOMPARE(marker.isVisible(), typed == right);
             // Judged at exactly the sum's number of digits: the box is closed either way.
-            QVERIFY(!fixture.window().textBox(layout::numbered("Text", cell)).isEnabled());
+            QVERIFY(!fixture.window()[form1::risposta(cell)].isEnabled());
         }
     }
 
@@ -101,28 +103,28 @@ private slots:
                 fixture.answer("12");
         }
         fixture.claim(1);
-        QCOMPARE(fixture.boxText("Picture40"), Form1::roundOverMessage);
-        QVERIFY(fixture.window().button("Command1").isEnabled());
+        QCOMPARE(fixture.boxText(form1::messageStrip), Form1::roundOverMessage);
+        QVERIFY(fixture.window()[form1::navi].isEnabled());
 
         fixture.startRound({1, 2, 3, 4, 5, 6}, {7, 8, 9, 10}, {2, 3, 4, 6, 7, 8});
         FormWindow& window = fixture.window();
         for (int cell = 1; cell <= 24; ++cell) {
-            QVERIFY(window.image(layout::numbered("Image", cell)).picture().isEmpty());
-            QVERIFY(!window.image(layout::numbered("Image", cell)).isEnabled());
-            QVERIFY(!window.shape(layout::numbered("Shape", cell)).isVisible());
-            TextBox& box = window.textBox(layout::numbered("Text", cell));
+            QVERIFY(window[form1::casella(cell)].picture().isEmpty());
+            QVERIFY(!window[form1::casella(cell)].isEnabled());
+            QVERIFY(!window[form1::segno(cell)].isVisible());
+            TextBox& box = window[form1::risposta(cell)];
             QVERIFY(box.text().isEmpty());
             QVERIFY(box.isHidden());
             QVERIFY(box.isEnabled());
         }
-        QCOMPARE(fixture.boxText("Picture40"), QString());
-        QCOMPARE(fixture.boxText("Picture37"), QString());
-        QCOMPARE(fixture.boxText("Picture38"), QString());
-        QVERIFY(window.pictureBox("Picture37").isEnabled());
-        QVERIFY(!window.pictureBox("Picture38").isEnabled());
-        QVERIFY(!window.button("Command1").isEnabled());
+        QCOMPARE(fixture.boxText(form1::messageStrip), QString());
+        QCOMPARE(fixture.boxText(form1::playerBox(1)), QString());
+        QCOMPARE(fixture.boxText(form1::playerBox(2)), QString());
+        QVERIFY(window[form1::playerBox(1)].isEnabled());
+        QVERIFY(!window[form1::playerBox(2)].isEnabled());
+        QVERIFY(!window[form1::navi].isEnabled());
         QCOMPARE(fixture.board().round().conteggio, 0);
-        QCOMPARE(captions(window, 1, 6), QStringList({"1", "2", "3", "4", "5", "6"}));
+        QCOMPARE(captions(window, form1::columnNumber, Round::columns), QStringList({"1", "2", "3", "4", "5", "6"}));
     }
 };
 

@@ -5,8 +5,9 @@
 #include "controls/picture_box.h"
 #include "controls/text_box.h"
 #include "controls/windowless.h"
-#include "layouts/pictures/catalogue.h"
+#include "pictures/catalogue.h"
 #include "screen_driver.h"
+#include "screens/form1_board_layout.h"
 
 #include <QApplication>
 #include <QTest>
@@ -20,7 +21,7 @@ int enabledCells(FormWindow& window)
 {
     int count = 0;
     for (int cell = 1; cell <= 24; ++cell)
-        count += window.image(layout::numbered("Image", cell)).isEnabled();
+        count += window[form1::casella(cell)].isEnabled();
     return count;
 }
 
@@ -58,11 +59,11 @@ private slots:
         fixture_->claim(1);
         QCOMPARE(fixture_->recorder().commands(), player1TurnCue);
         QCOMPARE(fixture_->board().round().giocatore, 1);
-        QCOMPARE(fixture_->boxText("Picture37"), QStringLiteral("GIOCATORE 1"));
+        QCOMPARE(fixture_->boxText(form1::playerBox(1)), QStringLiteral("GIOCATORE 1"));
         QCOMPARE(enabledCells(window), 24);
-        QVERIFY(window.pictureBox("Picture38").isEnabled());
-        QVERIFY(!window.pictureBox("Picture37").isEnabled());
-        QVERIFY(!window.button("Command1").isEnabled());
+        QVERIFY(window[form1::playerBox(2)].isEnabled());
+        QVERIFY(!window[form1::playerBox(1)].isEnabled());
+        QVERIFY(!window[form1::navi].isEnabled());
     }
 
     void turnsAlternateBetweenTheBoxes()
@@ -71,13 +72,13 @@ private slots:
         fixture_->recorder().clear();
         fixture_->claim(2);
         QCOMPARE(fixture_->recorder().commands(), player2TurnCue);
-        QCOMPARE(fixture_->boxText("Picture37"), QString());
-        QCOMPARE(fixture_->boxText("Picture38"), QStringLiteral("GIOCATORE 2"));
+        QCOMPARE(fixture_->boxText(form1::playerBox(1)), QString());
+        QCOMPARE(fixture_->boxText(form1::playerBox(2)), QStringLiteral("GIOCATORE 2"));
         fixture_->claim(2); // cannot claim twice in a row
         QCOMPARE(fixture_->recorder().commands(), player2TurnCue);
         fixture_->claim(1);
-        QCOMPARE(fixture_->boxText("Picture37"), QStringLiteral("GIOCATORE 1"));
-        QCOMPARE(fixture_->boxText("Picture38"), QString());
+        QCOMPARE(fixture_->boxText(form1::playerBox(1)), QStringLiteral("GIOCATORE 1"));
+        QCOMPARE(fixture_->boxText(form1::playerBox(2)), QString());
         QCOMPARE(fixture_->board().round().giocatore, 1);
     }
 
@@ -90,7 +91,7 @@ private slots:
         fixture_->fire(2);
         QCOMPARE(enabledCells(window), 0);
         QCOMPARE(fixture_->board().round().conteggio, 0);
-        QVERIFY(window.image("Image2").picture().isEmpty());
+        QVERIFY(window[form1::casella(2)].picture().isEmpty());
         QVERIFY(fixture_->recorder().commands().isEmpty());
         QCOMPARE(snapshot(window), before);
     }
@@ -107,9 +108,9 @@ private slots:
         FormWindow& window = fixture_->window();
         fixture_->claim(1);
         fixture_->fire(10, button); // ship 4
-        QCOMPARE(window.image("Image10").picture(), catalogue::picture(u"nave4"));
+        QCOMPARE(window[form1::casella(10)].picture(), catalogue::picture(u"nave4"));
         QCOMPARE(fixture_->board().round().conteggio, 1);
-        TextBox& box = window.textBox("Text10");
+        TextBox& box = window[form1::risposta(10)];
         QVERIFY(box.isVisible());
         QVERIFY(box.text().isEmpty());
         QCOMPARE(QApplication::focusWidget(), &box);
@@ -121,12 +122,12 @@ private slots:
         FormWindow& window = fixture_->window();
         fixture_->claim(1);
         fixture_->fire(10, Qt::MiddleButton);
-        QVERIFY(window.image("Image10").picture().isEmpty());
+        QVERIFY(window[form1::casella(10)].picture().isEmpty());
         QCOMPARE(fixture_->board().round().conteggio, 0);
-        QVERIFY(window.textBox("Text10").isHidden());
+        QVERIFY(window[form1::risposta(10)].isHidden());
         QCOMPARE(enabledCells(window), 0);
         fixture_->fire(18); // the turn's shot is gone
-        QVERIFY(window.image("Image18").picture().isEmpty());
+        QVERIFY(window[form1::casella(18)].picture().isEmpty());
     }
 
     void aFoundShipLeftUnansweredIsCountedOnce()
@@ -135,11 +136,11 @@ private slots:
         fixture_->claim(1);
         fixture_->fire(18);
         fixture_->claim(2); // the cell's box is still empty: it can be fired at again
-        QVERIFY(window.image("Image18").isEnabled());
+        QVERIFY(window[form1::casella(18)].isEnabled());
         fixture_->fire(18);
-        QCOMPARE(window.image("Image18").picture(), catalogue::picture(u"nave2"));
+        QCOMPARE(window[form1::casella(18)].picture(), catalogue::picture(u"nave2"));
         QCOMPARE(fixture_->board().round().conteggio, 1);
-        QCOMPARE(QApplication::focusWidget(), &window.textBox("Text18"));
+        QCOMPARE(QApplication::focusWidget(), &window[form1::risposta(18)]);
     }
 
     void answeredCellsStayClosed()
@@ -152,8 +153,8 @@ private slots:
         fixture_->fire(18);
         fixture_->answer("1"); // incomplete: the box keeps its text
         fixture_->claim(1);
-        QVERIFY(!window.image("Image5").isEnabled());
-        QVERIFY(!window.image("Image18").isEnabled());
+        QVERIFY(!window[form1::casella(5)].isEnabled());
+        QVERIFY(!window[form1::casella(18)].isEnabled());
         QCOMPARE(enabledCells(window), 22);
     }
 
@@ -185,12 +186,12 @@ private slots:
         fixture_->recorder().clear();
         fixture_->claim(closer);
         QCOMPARE(fixture_->recorder().commands(), closer == 1 ? player1TurnCue : player2TurnCue);
-        QCOMPARE(fixture_->boxText("Picture40"), QStringLiteral(" PREMI NAVI PER CONTINUARE"));
-        QCOMPARE(fixture_->boxText(closer == 1 ? "Picture37" : "Picture38"), closersBox);
-        QCOMPARE(fixture_->boxText(closer == 1 ? "Picture38" : "Picture37"), QString());
-        QVERIFY(!window.pictureBox("Picture37").isEnabled());
-        QVERIFY(!window.pictureBox("Picture38").isEnabled());
-        QVERIFY(window.button("Command1").isEnabled());
+        QCOMPARE(fixture_->boxText(form1::messageStrip), QStringLiteral(" PREMI NAVI PER CONTINUARE"));
+        QCOMPARE(fixture_->boxText(form1::playerBox(closer)), closersBox);
+        QCOMPARE(fixture_->boxText(form1::playerBox(3 - closer)), QString());
+        QVERIFY(!window[form1::playerBox(1)].isEnabled());
+        QVERIFY(!window[form1::playerBox(2)].isEnabled());
+        QVERIFY(window[form1::navi].isEnabled());
         // Every cell whose box is empty opens: the 18 without ships and the unanswered ships.
         QCOMPARE(enabledCells(window), 24 - 1);
     }

@@ -1,6 +1,5 @@
 // Two children play two whole rounds through the screen alone, reading the numbers beside the
 // grid as players do, with the program's own random source.
-#include "board/form1.h"
 #include "board/random_source.h"
 #include "controls/button.h"
 #include "controls/form_window.h"
@@ -9,6 +8,8 @@
 #include "controls/windowless.h"
 #include "recording_sequencer.h"
 #include "screen_driver.h"
+#include "screens/form1_board.h"
+#include "screens/form1_board_layout.h"
 
 #include <QTest>
 
@@ -31,24 +32,24 @@ RoundResult playRound(FormWindow& window)
     int nextCell = 1;
     int found = 0;
     for (int player = 1;; player = 3 - player) {
-        click(window, player == 1 ? "Picture37" : "Picture38");
+        click(window, form1::playerBox(player));
         ++result.turns;
-        if (window.button("Command1").isEnabled())
+        if (window[form1::navi].isEnabled())
             return result; // that claim ended the round
         if (nextCell > 24)
             qFatal("every cell tried but the round did not end");
         const int cell = nextCell++;
-        click(window, layout::numbered("Image", cell));
-        TextBox& box = window.textBox(layout::numbered("Text", cell));
+        click(window, form1::casella(cell));
+        TextBox& box = window[form1::risposta(cell)];
         if (!box.isVisible())
             continue;
         const int row = (cell - 1) / 6 + 1, column = (cell - 1) % 6 + 1;
-        const int sum = window.label(layout::numbered("Label", 6 + row)).caption().toInt() +
-                        window.label(layout::numbered("Label", column)).caption().toInt();
+        const int sum = window[form1::rowNumber(row)].caption().toInt() +
+                        window[form1::columnNumber(column)].caption().toInt();
         const bool getItWrong = ++found % 3 == 0;
         typeText(QString::number(getItWrong ? (sum + 1) % 10 + 10 * (sum >= 10) : sum));
-        result.sunk += window.shape(layout::numbered("Shape", cell)).isVisible();
-        result.wrong += !box.isEnabled() && !window.shape(layout::numbered("Shape", cell)).isVisible();
+        result.sunk += window[form1::segno(cell)].isVisible();
+        result.wrong += !box.isEnabled() && !window[form1::segno(cell)].isVisible();
     }
 }
 
@@ -67,17 +68,17 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&board.window()));
         FormWindow& window = board.window();
         for (int round = 1; round <= 2; ++round) {
-            click(window, "Command1");
-            QCOMPARE(window.pictureBox("Picture40").printedLines(), QStringList());
+            click(window, form1::navi);
+            QCOMPARE(window[form1::messageStrip].printedLines(), QStringList());
             const RoundResult result = playRound(window);
             QCOMPARE(result.sunk + result.wrong, 6);
             QCOMPARE(result.wrong, 2);
-            QCOMPARE(window.pictureBox("Picture40").printedLines(), QStringList{" PREMI NAVI PER CONTINUARE"});
-            QVERIFY(!window.pictureBox("Picture37").isEnabled());
-            QVERIFY(!window.pictureBox("Picture38").isEnabled());
+            QCOMPARE(window[form1::messageStrip].printedLines(), QStringList{" PREMI NAVI PER CONTINUARE"});
+            QVERIFY(!window[form1::playerBox(1)].isEnabled());
+            QVERIFY(!window[form1::playerBox(2)].isEnabled());
             int markers = 0;
             for (int cell = 1; cell <= 24; ++cell)
-                markers += window.shape(layout::numbered("Shape", cell)).isVisible();
+                markers += window[form1::segno(cell)].isVisible();
             QCOMPARE(markers, 4);
             QVERIFY(save(snapshot(window), QStringLiteral("board-round-%1-over.png").arg(round)));
         }

@@ -1,12 +1,13 @@
 // The board screen as laid out and as its load leaves it, seen through real events and pixels.
-#include "board/form1.h"
 #include "controls/button.h"
 #include "controls/form_window.h"
-#include "controls/text_box.h"
 #include "controls/surface.h"
+#include "controls/text_box.h"
 #include "controls/windowless.h"
-#include "layouts/pictures/catalogue.h"
+#include "pictures/catalogue.h"
 #include "screen_driver.h"
+#include "screens/form1_board.h"
+#include "screens/form1_board_layout.h"
 #include "scripted_random.h"
 
 #include <QApplication>
@@ -50,12 +51,14 @@ private slots:
     {
         FormWindow& window = board_->window();
         for (int cell = 1; cell <= 24; ++cell) {
-            QVERIFY(!window.textBox(layout::numbered("Text", cell)).isVisible());
-            QVERIFY(!window.shape(layout::numbered("Shape", cell)).isVisible());
+            QVERIFY(!window[form1::risposta(cell)].isVisible());
+            QVERIFY(!window[form1::segno(cell)].isVisible());
         }
-        for (int number = 25; number <= 36; ++number)
-            QVERIFY(!window.image(layout::numbered("Image", number)).isVisible());
-        QVERIFY(!window.image("Image44").isVisible());
+        for (int ship = 1; ship <= Round::ships; ++ship) {
+            QVERIFY(!window[form1::shipTemplate(ship)].isVisible());
+            QVERIFY(!window[form1::sunkTemplate(ship)].isVisible());
+        }
+        QVERIFY(!window[form1::emptyCell].isVisible());
     }
 
     void afterLoadNoCellReactsToAClick()
@@ -63,11 +66,11 @@ private slots:
         FormWindow& window = board_->window();
         int reactions = 0;
         for (int cell = 1; cell <= 24; ++cell) {
-            connect(&window.image(layout::numbered("Image", cell)), &WindowlessControl::clicked, this, [&] { ++reactions; });
-            connect(&window.image(layout::numbered("Image", cell)), &WindowlessControl::mouseUp, this, [&] { ++reactions; });
+            connect(&window[form1::casella(cell)], &WindowlessControl::clicked, this, [&] { ++reactions; });
+            connect(&window[form1::casella(cell)], &WindowlessControl::mouseUp, this, [&] { ++reactions; });
         }
         for (int cell = 1; cell <= 24; ++cell)
-            click(window, layout::numbered("Image", cell));
+            click(window, form1::casella(cell));
         QCOMPARE(reactions, 0);
         QCOMPARE(board_->round().conteggio, 0);
     }
@@ -87,7 +90,7 @@ private slots:
         QFETCH(int, cell);
         QFETCH(QPoint, topLeft);
         FormWindow& window = board_->window();
-        QCOMPARE(window.image(layout::numbered("Image", cell)).geometry(), QRect(topLeft, QSize(cellPixels, cellPixels)));
+        QCOMPARE(window[form1::casella(cell)].geometry(), QRect(topLeft, QSize(cellPixels, cellPixels)));
 
         // The frame is a thin dark line along the box, on the last pixel before each edge, so
         // that touching cells share it; inside it the sea shows unchanged.
@@ -104,10 +107,10 @@ private slots:
 
     void windowedControlIsDrawnOverAWindowlessOne()
     {
-        // "navi" overlaps the decoration Image42 (a ship), which lies on the surface below it.
+        // "navi" overlaps the ship in the corner, a picture on the surface below it.
         FormWindow& window = board_->window();
-        const QRect button = window.button("Command1").geometry();
-        const QRect ship = window.image("Image42").geometry();
+        const QRect button = window[form1::navi].geometry();
+        const QRect ship = window[form1::cornerShip].geometry();
         const QRect overlap = button.intersected(ship);
         QVERIFY(!overlap.isEmpty());
         const QImage seen = snapshot(window);
@@ -118,7 +121,7 @@ private slots:
     void spriteSitsInTheCellsCornerAndShowsTheSeaThrough()
     {
         FormWindow& window = board_->window();
-        Image& cell = window.image("Image14");
+        Image& cell = window[form1::casella(14)];
         const QRect box = cell.geometry();
         const QImage before = snapshot(window);
         cell.setPicture(catalogue::picture(u"nave2"));
@@ -144,36 +147,38 @@ private slots:
     {
         FormWindow& window = board_->window();
         QVERIFY(QTest::qWaitForWindowActive(&window));
-        QCOMPARE(QApplication::focusWidget(), &window.button("Command1"));
+        QCOMPARE(QApplication::focusWidget(), &window[form1::navi]);
         typeKey(Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("Picture40"));
+        QCOMPARE(QApplication::focusWidget()->objectName(), form1::messageStrip.name);
     }
 
     void windowlessControlsShowTheirTips()
     {
         FormWindow& window = board_->window();
         Surface& surface = window.surface();
-        const auto tipAt = [&](const QString& control) {
+        const auto tipAt = [&](const layout::Named<Image>& control) {
             const QPoint at = centreOf(window, control);
             QHelpEvent help(QEvent::ToolTip, at, surface.mapToGlobal(at));
             QApplication::sendEvent(&surface, &help);
             return QToolTip::isVisible() ? QToolTip::text() : QString();
         };
-        QCOMPARE(tipAt("Image46"), QStringLiteral("INDIETRO"));
+        QCOMPARE(tipAt(form1::backWheel), QStringLiteral("INDIETRO"));
     }
 
     void aGivenPictureComparesEqualToItsSourceOnly()
     {
         FormWindow& window = board_->window();
-        Image& cell = window.image("Image3");
-        cell.setPicture(window.image("Image27").picture());
-        QVERIFY(cell.picture() == window.image("Image27").picture());
-        for (int number = 25; number <= 36; ++number) {
-            if (number != 27)
-                QVERIFY(cell.picture() != window.image(layout::numbered("Image", number)).picture());
+        Image& cell = window[form1::casella(3)];
+        const int given = 3;
+        cell.setPicture(window[form1::shipTemplate(given)].picture());
+        QVERIFY(cell.picture() == window[form1::shipTemplate(given)].picture());
+        for (int ship = 1; ship <= Round::ships; ++ship) {
+            if (ship != given)
+                QVERIFY(cell.picture() != window[form1::shipTemplate(ship)].picture());
+            QVERIFY(cell.picture() != window[form1::sunkTemplate(ship)].picture());
         }
-        QVERIFY(cell.picture() != window.image("Image44").picture());
-        cell.setPicture(window.image("Image44").picture());
+        QVERIFY(cell.picture() != window[form1::emptyCell].picture());
+        cell.setPicture(window[form1::emptyCell].picture());
         QVERIFY(cell.picture().isEmpty());
     }
 

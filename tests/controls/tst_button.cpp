@@ -2,7 +2,7 @@
 // change it; the screen is read back from the window system (offscreen: the window's buffer).
 #include "controls/button.h"
 #include "controls/form_window.h"
-#include "layouts/board_layout.h"
+#include "screens/form1_board_layout.h"
 
 #include <QScreen>
 #include <QTest>
@@ -90,7 +90,7 @@ private slots:
     }
 
 private:
-    Button& navi() { return window_->button(QStringLiteral("Command1")); }
+    Button& navi() { return (*window_)[form1::navi]; }
 
     std::unique_ptr<FormWindow> window_;
     QImage idle_;

@@ -6,6 +6,7 @@
 #include "controls/text_box.h"
 #include "controls/windowless.h"
 #include "screen_driver.h"
+#include "screens/form1_board_layout.h"
 #include "x_desktop.h"
 
 #include <QApplication>
@@ -54,13 +55,14 @@ private:
     XDesktop desktop_;
     std::unique_ptr<BoardFixture> fixture_;
 
-    void clickOn(const QString& control, int button = 1)
+    template <typename ControlType>
+    void clickOn(const layout::Named<ControlType>& control, int button = 1)
     {
         FormWindow& window = fixture_->window();
         desktop_.click(desktop_.onScreen(window, centreOf(window, control)), button);
         settle(kHandledMilliseconds);
     }
-    TextBox& box(int cell) { return fixture_->window().textBox(layout::numbered("Text", cell)); }
+    TextBox& box(int cell) { return fixture_->window()[form1::risposta(cell)]; }
 
 private slots:
     void initTestCase() { QVERIFY2(desktop_.isOpen(), "no X display: run under tests/desktop/on-desktop"); }
@@ -69,7 +71,7 @@ private slots:
     {
         fixture_ = std::make_unique<BoardFixture>();
         fixture_->startRound(knownColumns, knownRows, knownShips);
-        clickOn("Picture37");
+        clickOn(form1::playerBox(1));
     }
     void cleanup() { fixture_.reset(); }
 
@@ -77,17 +79,17 @@ private slots:
     // and types on past a wrong digit.
     void digitsTypedAfterAJudgedAnswerChangeNoOtherBox()
     {
-        clickOn("Image18");
-        clickOn("Picture38");
-        clickOn("Image5");
+        clickOn(form1::casella(18));
+        clickOn(form1::playerBox(2));
+        clickOn(form1::casella(5));
         QCOMPARE(QApplication::focusWidget(), &box(5));
         desktop_.typeText("52");
         settle(kHandledMilliseconds);
         QCOMPARE(box(5).text(), QStringLiteral("5"));
         QVERIFY(!box(5).isEnabled());
         QCOMPARE(box(18).text(), QString());
-        QVERIFY(!fixture_->window().shape("Shape18").isVisible());
-        QCOMPARE(QApplication::focusWidget(), &fixture_->window().pictureBox("Picture37"));
+        QVERIFY(!fixture_->window()[form1::segno(18)].isVisible());
+        QCOMPARE(QApplication::focusWidget(), &fixture_->window()[form1::playerBox(1)]);
     }
 
     void textThatIsNotTypedNeverReachesABox_data()
@@ -101,14 +103,14 @@ private slots:
     void textThatIsNotTypedNeverReachesABox()
     {
         QFETCH(QString, how);
-        clickOn("Image18");
+        clickOn(form1::casella(18));
         QCOMPARE(QApplication::focusWidget(), &box(18));
         const QString sum = QStringLiteral("13");
         if (how == "emoji") {
             desktop_.typeCharacter(U'\U0001F600');
         } else if (how == "middle") {
             SelectionOwner selection("primary", sum);
-            clickOn("Text18", 2);
+            clickOn(form1::risposta(18), 2);
         } else {
             SelectionOwner clipboard("clipboard", sum);
             if (how == "Ctrl+V")
@@ -125,7 +127,7 @@ private slots:
         desktop_.typeText(sum);
         settle(kHandledMilliseconds);
         QCOMPARE(box(18).text(), sum);
-        QVERIFY(fixture_->window().shape("Shape18").isVisible());
+        QVERIFY(fixture_->window()[form1::segno(18)].isVisible());
     }
 };
 

@@ -1,16 +1,17 @@
 // The screens on a real X desktop, driven by real X input: double-clicks, stacking, focus,
 // frame closes and title bars as a window manager delivers them (or with none at all).
+#include "controls/button.h"
 #include "controls/form_window.h"
 #include "controls/units.h"
-#include "layouts/board_layout.h"
-#include "layouts/credits_layout.h"
-#include "layouts/instructions_layout.h"
-#include "layouts/title_layout.h"
 #include "controls/windowless.h"
 #include "program_fixture.h"
 #include "screen_driver.h"
-#include "screens/credits_screen.h"
-#include "screens/title_screen.h"
+#include "screens/form1_board_layout.h"
+#include "screens/form2_title.h"
+#include "screens/form2_title_layout.h"
+#include "screens/form3_instructions_layout.h"
+#include "screens/form4_credits.h"
+#include "screens/form4_credits_layout.h"
 #include "x_desktop.h"
 
 #include <QApplication>
@@ -35,6 +36,12 @@ constexpr int kWindowSystemCatchUpMilliseconds = 20;
 constexpr int kWindowSystemMilliseconds = 3000;
 
 struct Spot {
+    Spot() = default;
+    template <typename ControlType>
+    Spot(QString screen, const layout::Named<ControlType>& control) : screen(std::move(screen)), control(control.name)
+    {
+    }
+
     QString screen;  // "Form1".."Form4"
     QString control; // the point clicked is the centre of its box
 };
@@ -104,9 +111,9 @@ bool waitUntilExposed(Program& program, const QString& screen)
 
 // Screens opened before the step under test, by clicks.
 const QList<Spot> atTitle{};
-const QList<Spot> atBoard{{"Form2", "Label1"}};
-const QList<Spot> atInstructions{{"Form2", "Image7"}};
-const QList<Spot> atCredits{{"Form2", "Command1"}};
+const QList<Spot> atBoard{{"Form2", form2::nameZone}};
+const QList<Spot> atInstructions{{"Form2", form2::instructionsWheel}};
+const QList<Spot> atCredits{{"Form2", form2::info}};
 
 } // namespace
 
@@ -153,15 +160,15 @@ private slots:
         QTest::addColumn<QString>("secondPressLandsOn");
         QTest::addColumn<QString>("shown");
 
-        QTest::newRow("title name zone") << atTitle << Spot{"Form2", "Label1"} << "Form1" << "Form1";
-        QTest::newRow("title notice") << atTitle << Spot{"Form2", "Label2"} << "Form1" << "Form1";
-        QTest::newRow("title wheel to the instructions") << atTitle << Spot{"Form2", "Image7"} << "Form3" << "Form3";
+        QTest::newRow("title name zone") << atTitle << Spot{"Form2", form2::nameZone} << "Form1" << "Form1";
+        QTest::newRow("title notice") << atTitle << Spot{"Form2", form2::notice} << "Form1" << "Form1";
+        QTest::newRow("title wheel to the instructions") << atTitle << Spot{"Form2", form2::instructionsWheel} << "Form3" << "Form3";
         // The credits window lies elsewhere: the second press finds the disabled title screen.
-        QTest::newRow("title info") << atTitle << Spot{"Form2", "Command1"} << "Form2" << "Form4";
-        QTest::newRow("credits OK") << atCredits << Spot{"Form4", "Label1"} << "Form2" << "Form2";
-        QTest::newRow("instructions button") << atInstructions << Spot{"Form3", "Command2"} << "Form1" << "Form1";
+        QTest::newRow("title info") << atTitle << Spot{"Form2", form2::info} << "Form2" << "Form4";
+        QTest::newRow("credits OK") << atCredits << Spot{"Form4", form4::ok} << "Form2" << "Form2";
+        QTest::newRow("instructions button") << atInstructions << Spot{"Form3", form3::toBoard} << "Form1" << "Form1";
         // The title's quit wheel lies where the board's back wheel was.
-        QTest::newRow("board wheel back to the title") << atBoard << Spot{"Form1", "Image46"} << "Form2" << "Form2";
+        QTest::newRow("board wheel back to the title") << atBoard << Spot{"Form1", form1::backWheel} << "Form2" << "Form2";
     }
 
     void aDoubleClickThatChangesTheScreenActsOnce()
@@ -218,10 +225,10 @@ private slots:
         QTest::addColumn<QStringList>("steps");
         const int afterTheInterval = doubleClickInterval() + kDoubleClickGapMilliseconds;
         QTest::newRow("same place, after the double-click interval")
-            << afterTheInterval << Spot{"Form2", "Image46"}
+            << afterTheInterval << Spot{"Form2", form2::quitWheel}
             << QStringList{"Form2.MMControl1 Stop", "Form2.MMControl1 Close", "unload Form2", "end"};
         QTest::newRow("at once, somewhere else")
-            << kDoubleClickGapMilliseconds << Spot{"Form2", "Label1"}
+            << kDoubleClickGapMilliseconds << Spot{"Form2", form2::nameZone}
             << QStringList{"Form2.MMControl1 Stop", "load Form1", "unload Form2"};
     }
 
@@ -233,7 +240,7 @@ private slots:
         ProgramFixture fixture;
         clickThrough(fixture.program(), atBoard);
         QVERIFY(waitUntilActive(fixture.program(), "Form1"));
-        desktop_.click(globalCentre(fixture.program(), {"Form1", "Image46"}));
+        desktop_.click(globalCentre(fixture.program(), {"Form1", form1::backWheel}));
         QVERIFY(waitUntilActive(fixture.program(), "Form2"));
         settle(waitMilliseconds);
         fixture.takeLog();
@@ -257,7 +264,7 @@ private slots:
         ProgramFixture fixture;
         Program& program = fixture.program();
         QVERIFY(waitUntilActive(program, "Form2"));
-        desktop_.moveTo(globalCentre(program, {"Form2", "Command1"}));
+        desktop_.moveTo(globalCentre(program, {"Form2", form2::info}));
         desktop_.press();
         desktop_.release();
         if (what == "double-click") {
@@ -271,7 +278,7 @@ private slots:
         if (what == "click") {
             settle(doubleClickInterval() + kDoubleClickGapMilliseconds);
             // The quit wheel lies outside the credits window.
-            desktop_.click(globalCentre(program, {"Form2", "Image46"}));
+            desktop_.click(globalCentre(program, {"Form2", form2::quitWheel}));
         } else if (what == "title minimised") {
             desktop_.minimise(title);
             QTRY_VERIFY(title.windowState() & Qt::WindowMinimized);
@@ -309,9 +316,9 @@ private slots:
         if (throughTheFrame)
             desktop_.pressKey("F4", {"Alt_L"});
         else
-            desktop_.click(globalCentre(program, {"Form4", "Label1"}));
+            desktop_.click(globalCentre(program, {"Form4", form4::ok}));
         QVERIFY2(waitUntilActive(program, "Form2"), "the title screen is not the active window");
-        QCOMPARE(QApplication::focusWidget(), program.title().window().control("Command1"));
+        QCOMPARE(QApplication::focusWidget(), &program.title().window()[form2::info]);
         fixture.takeLog();
         desktop_.pressKey("Return");
         const QStringList reopened{"Form2.MMControl1 Close", "load Form4"};
@@ -391,9 +398,9 @@ private slots:
             known << opened;
             return opened;
         };
-        const auto clickOn = [&](unsigned long window, const layout::Screen& screen, const QString& control) {
+        const auto clickOn = [&](unsigned long window, const layout::Screen& screen, const auto& control) {
             const auto it = std::find_if(screen.controls.begin(), screen.controls.end(),
-                                         [&](const layout::Control& c) { return c.name == control; });
+                                         [&](const layout::Control& c) { return c.name == control.name; });
             QVERIFY(it != screen.controls.end());
             desktop_.click(desktop_.onScreen(window, toPixels(it->box).center()));
         };
@@ -401,19 +408,19 @@ private slots:
         const unsigned long title = nextWindow();
         QVERIFY2(title, "the title screen did not open");
         QCOMPARE(desktop_.titleBarText(title), layout::titleScreen().caption);
-        clickOn(title, layout::titleScreen(), "Command1");
+        clickOn(title, layout::titleScreen(), form2::info);
         const unsigned long credits = nextWindow();
         QVERIFY2(credits, "the credits did not open");
         QCOMPARE(desktop_.titleBarText(credits), layout::creditsScreen().caption);
-        clickOn(credits, layout::creditsScreen(), "Label1");
+        clickOn(credits, layout::creditsScreen(), form4::ok);
         QTRY_VERIFY(!desktop_.windowsOf(game.processId()).contains(credits));
         settle(doubleClickInterval() + kDoubleClickGapMilliseconds);
-        clickOn(title, layout::titleScreen(), "Image7");
+        clickOn(title, layout::titleScreen(), form2::instructionsWheel);
         const unsigned long instructions = nextWindow();
         QVERIFY2(instructions, "the instructions did not open");
         QCOMPARE(desktop_.titleBarText(instructions), layout::instructionsScreen().caption);
         settle(doubleClickInterval() + kDoubleClickGapMilliseconds);
-        clickOn(instructions, layout::instructionsScreen(), "Command2");
+        clickOn(instructions, layout::instructionsScreen(), form3::toBoard);
         const unsigned long board = nextWindow();
         QVERIFY2(board, "the board did not open");
         QCOMPARE(desktop_.titleBarText(board), layout::boardScreen().caption);

@@ -8,6 +8,7 @@
 #include "controls/text_box.h"
 #include "controls/windowless.h"
 #include "screen_driver.h"
+#include "screens/form1_board_layout.h"
 #include "x_desktop.h"
 
 #include <QApplication>
@@ -82,8 +83,8 @@ private:
         FormWindow& window = fixture.window();
         const QImage seen = snapshot(window).scaled(window.size());
         int found = 0;
-        for (int cell = 1; cell <= layout::boardCells; ++cell) {
-            if (showsCursor(seen, window.image(layout::numbered("Image", cell)).geometry()))
+        for (int cell = 1; cell <= Round::cells; ++cell) {
+            if (showsCursor(seen, window[form1::casella(cell)].geometry()))
                 found = found == 0 ? cell : -1;
         }
         return found;
@@ -93,7 +94,7 @@ private:
     {
         const int from = cursorCell(fixture);
         QVERIFY2(from > 0, "no cursor on the cells");
-        const int columns = layout::boardColumns;
+        const int columns = Round::columns;
         const int across = (cell - 1) % columns - (from - 1) % columns;
         const int down = (cell - 1) / columns - (from - 1) / columns;
         for (int step = 0; step < qAbs(across); ++step)
@@ -112,13 +113,13 @@ private slots:
         FormWindow& window = fixture.window();
         MouseCounter mouse;
         const auto focused = [] { return QApplication::focusWidget(); };
-        PictureBox* playerBoxes[] = {nullptr, &window.pictureBox("Picture37"), &window.pictureBox("Picture38")};
+        PictureBox* playerBoxes[] = {nullptr, &window[form1::playerBox(1)], &window[form1::playerBox(2)]};
 
         // Cell 1 expects 0, 5 expects 7, 10 expects 16, 18 expects 13, 20 expects 3, 24 expects 10.
-        QCOMPARE(focused(), &window.button("Command1"));
+        QCOMPARE(focused(), &window[form1::navi]);
         fixture.scriptRound(knownColumns, knownRows, knownShips);
         press("space");
-        QCOMPARE(window.label("Label4").caption(), QStringLiteral("10"));
+        QCOMPARE(window[form1::columnNumber(4)].caption(), QStringLiteral("10"));
 
         const Turn turns[] = {
             {1, 1, "0", Outcome::Right, "space"},   {2, 5, "8", Outcome::Wrong, "Return"},
@@ -134,16 +135,16 @@ private slots:
             QVERIFY2(focused() == &window.surface(), qPrintable(place));
             moveCursorTo(fixture, turn.cell);
             press(turn.fireKey);
-            QVERIFY(!window.image(layout::numbered("Image", turn.cell)).isEnabled());
+            QVERIFY(!window[form1::casella(turn.cell)].isEnabled());
             if (turn.outcome != Outcome::Miss) {
-                TextBox& box = window.textBox(layout::numbered("Text", turn.cell));
+                TextBox& box = window[form1::risposta(turn.cell)];
                 QVERIFY2(focused() == &box, qPrintable(place));
                 desktop_.typeText(turn.typed);
                 settle(kHandledMilliseconds);
                 QCOMPARE(box.text(), turn.typed);
                 QVERIFY(!box.isEnabled());
             }
-            const Shape& marker = window.shape(layout::numbered("Shape", turn.cell));
+            const Shape& marker = window[form1::segno(turn.cell)];
             QCOMPARE(marker.isVisible(), turn.outcome == Outcome::Right);
             if (turn.outcome == Outcome::Right)
                 QCOMPARE(marker.fillColor(), turn.player == 1 ? QColor(Qt::red) : QColor(Qt::blue));
@@ -153,12 +154,12 @@ private slots:
         // Six ships hit: the next claim ends the round and hands the keyboard to "navi".
         QCOMPARE(fixture.board().round().conteggio, 6);
         press("space");
-        QCOMPARE(fixture.boxText("Picture40"), Form1::roundOverMessage);
-        QCOMPARE(focused(), &window.button("Command1"));
+        QCOMPARE(fixture.boxText(form1::messageStrip), Form1::roundOverMessage);
+        QCOMPARE(focused(), &window[form1::navi]);
         fixture.scriptRound({1, 3, 4, 6, 8, 2}, {5, 7, 9, 3}, {2, 3, 4, 6, 7, 8});
         press("Return");
-        QCOMPARE(window.label("Label4").caption(), QStringLiteral("6"));
-        QCOMPARE(fixture.boxText("Picture40"), QString());
+        QCOMPARE(window[form1::columnNumber(4)].caption(), QStringLiteral("6"));
+        QCOMPARE(fixture.boxText(form1::messageStrip), QString());
         QCOMPARE(focused(), playerBoxes[1]);
         QCOMPARE(mouse.events, 0);
     }
@@ -172,7 +173,7 @@ private slots:
         press("space");
         QVERIFY(cursorCell(fixture) > 0);
         // A click elsewhere: the mouse is in use, and no cell is singled out.
-        desktop_.click(desktop_.onScreen(window, centreOf(window, "Picture40")));
+        desktop_.click(desktop_.onScreen(window, centreOf(window, form1::messageStrip)));
         settle(kHandledMilliseconds);
         QCOMPARE(cursorCell(fixture), 0);
     }

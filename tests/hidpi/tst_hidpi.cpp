@@ -1,17 +1,21 @@
 // Every screen at a device pixel ratio of 2 (the test runs with QT_SCALE_FACTOR=2): the layout
 // keeps its logical pixels, and pictures and pointers are drawn from their sources at full
 // resolution, not upscaled from 1x. Writes screen-<name>@2x.png for a person to look at.
-#include "board/form1.h"
 #include "controls/form_window.h"
 #include "controls/units.h"
 #include "controls/windowless.h"
-#include "layouts/pictures/catalogue.h"
-#include "layouts/screens.h"
+#include "pictures/catalogue.h"
 #include "program_fixture.h"
 #include "screen_driver.h"
-#include "screens/credits_screen.h"
-#include "screens/instructions_screen.h"
-#include "screens/title_screen.h"
+#include "screens/all_screens.h"
+#include "screens/form1_board.h"
+#include "screens/form1_board_layout.h"
+#include "screens/form2_title.h"
+#include "screens/form2_title_layout.h"
+#include "screens/form3_instructions.h"
+#include "screens/form3_instructions_layout.h"
+#include "screens/form4_credits.h"
+#include "screens/form4_credits_layout.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -31,14 +35,14 @@ constexpr double sharpnessMargin = 3.0;
 
 struct Destination {
     const char* screen;
-    const char* leadingControl; // on the title screen, where the program starts
+    QString leadingControl; // on the title screen, where the program starts; empty: none
     Form& (*form)(Program&);
 };
 const Destination destinations[] = {
-    {"title", nullptr, [](Program& program) -> Form& { return program.title(); }},
-    {"board", "Label1", [](Program& program) -> Form& { return program.board(); }},
-    {"instructions", "Image7", [](Program& program) -> Form& { return program.instructions(); }},
-    {"credits", "Command1", [](Program& program) -> Form& { return program.credits(); }},
+    {"title", QString(), [](Program& program) -> Form& { return program.title(); }},
+    {"board", form2::nameZone.name, [](Program& program) -> Form& { return program.board(); }},
+    {"instructions", form2::instructionsWheel.name, [](Program& program) -> Form& { return program.instructions(); }},
+    {"credits", form2::info.name, [](Program& program) -> Form& { return program.credits(); }},
 };
 
 Form& open(Program& program, const QString& screen)
@@ -46,8 +50,8 @@ Form& open(Program& program, const QString& screen)
     for (const Destination& destination : destinations) {
         if (screen != QLatin1String(destination.screen))
             continue;
-        if (destination.leadingControl)
-            click(program.title().window(), QString::fromLatin1(destination.leadingControl));
+        if (!destination.leadingControl.isEmpty())
+            click(program.title().window(), destination.leadingControl);
         return destination.form(program);
     }
     qFatal("no screen %s", qPrintable(screen));
@@ -104,10 +108,11 @@ private slots:
         QTest::addColumn<QRect>("area");     // the part compared, where no text covers it; empty: the picture's box
         QTest::addColumn<QString>("pointed"); // a control with a pointer of its own
         QTest::addColumn<QString>("pointer");
-        QTest::newRow("title") << "Image6" << QRect() << "Image7" << "manina";
-        QTest::newRow("board") << "Image43" << QRect() << "Image1" << "mirino";
-        QTest::newRow("instructions") << "Image43" << QRect(672, 470, 116, 86) << "Image46" << "manina";
-        QTest::newRow("credits") << QString() << QRect(0, 190, 130, 50) << "Label1" << "manina";
+        QTest::newRow("title") << form2::topRightShip.name << QRect() << form2::instructionsWheel.name << "manina";
+        QTest::newRow("board") << form1::submarine.name << QRect() << form1::casella(1).name << "mirino";
+        QTest::newRow("instructions") << form3::submarine.name << QRect(672, 470, 116, 86) << form3::quitWheel.name
+                                      << "manina";
+        QTest::newRow("credits") << QString() << QRect(0, 190, 130, 50) << form4::ok.name << "manina";
     }
     void screensAreSharpAtRatio2()
     {

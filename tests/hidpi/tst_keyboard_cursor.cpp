@@ -15,6 +15,7 @@
 #include <QtMath>
 
 #include <cmath>
+#include <vector>
 
 using namespace corsalba;
 using namespace corsalba::testing;
@@ -119,37 +120,42 @@ private slots:
         moveCursorTo(kShipCell);
         typeKey(Qt::Key_Space);
         typeText(QStringLiteral("8"));
-        QCOMPARE(window.textBox(layout::numbered("Text", kShipCell)).text(), QStringLiteral("8"));
+        QCOMPARE(window[form1::risposta(kShipCell)].text(), QStringLiteral("8"));
         typeKey(Qt::Key_Space);
         QCOMPARE(QApplication::focusWidget(), &window.surface());
         // Onto the answered ship's cell: closed, but the cursor may rest there.
         moveCursorTo(kShipCell);
         const KeyboardGrid& grid = *window.surface().keyboardGrid();
         QVERIFY(grid.cursorShown());
-        const Image& cell = window.image(layout::numbered("Image", kShipCell));
+        const Image& cell = window[form1::casella(kShipCell)];
         QCOMPARE(grid.cursorArea(), cell.geometry());
         const QImage withCursor = snapshot(window);
         save(withCursor, QStringLiteral("keyboard-cursor@%1x.png").arg(ratio()));
 
         // A click on the message strip puts the mouse in use: the cursor goes (and the strip,
         // which takes the focus, shows it).
-        click(window, QStringLiteral("Picture40"));
+        click(window, form1::messageStrip);
         QVERIFY(!grid.cursorShown());
         const QImage without = snapshot(window);
-        const QRect strip = toDevice(window.pictureBox(QStringLiteral("Picture40")).geometry());
+        const QRect strip = toDevice(window[form1::messageStrip].geometry());
 
         const QRect cellOnScreen = toDevice(cell.geometry());
         const QRect changed = differences(withCursor, without, strip);
         QVERIFY2(cellOnScreen.contains(changed), qPrintable(QStringLiteral("changed %1,%2 %3x%4 outside the cell")
                                                                  .arg(changed.x()).arg(changed.y())
                                                                  .arg(changed.width()).arg(changed.height())));
-        const TextBox& box = window.textBox(layout::numbered("Text", kShipCell));
+        const TextBox& box = window[form1::risposta(kShipCell)];
         QVERIFY(box.isVisible());
         const QRect face = faceOf(toDevice(box.geometry()));
         QCOMPARE(withCursor.copy(face), without.copy(face));
-        for (int number = 1; number <= 10; ++number) {
-            const QRect label = toDevice(window.label(layout::numbered("Label", number)).geometry());
-            QVERIFY2(withCursor.copy(label) == without.copy(label), qPrintable(QString::number(number)));
+        std::vector<layout::Named<Label>> numbers;
+        for (int column = 1; column <= Round::columns; ++column)
+            numbers.push_back(form1::columnNumber(column));
+        for (int row = 1; row <= Round::rows; ++row)
+            numbers.push_back(form1::rowNumber(row));
+        for (const auto& number : numbers) {
+            const QRect label = toDevice(window[number].geometry());
+            QVERIFY2(withCursor.copy(label) == without.copy(label), qPrintable(number.name));
         }
 
         // Every side: dark, a whole yellow line, dark, at the side's middle.

@@ -2,17 +2,21 @@
 // (QT_SCALE_FACTOR): its texts stand out from the sea actually behind them, and every frame is
 // one whole line, one device-independent pixel wide, standing out from what lies beside it,
 // shared by boxes that touch and touched by no text. Writes legibility-<screen>@<ratio>x.png.
-#include "board/form1.h"
 #include "controls/form_window.h"
 #include "controls/surface.h"
 #include "controls/windowless.h"
-#include "layouts/pictures/catalogue.h"
+#include "pictures/catalogue.h"
 #include "program_fixture.h"
 #include "screen_driver.h"
 #include "screen_measures.h"
-#include "screens/credits_screen.h"
-#include "screens/instructions_screen.h"
-#include "screens/title_screen.h"
+#include "screens/form1_board.h"
+#include "screens/form1_board_layout.h"
+#include "screens/form2_title.h"
+#include "screens/form2_title_layout.h"
+#include "screens/form3_instructions.h"
+#include "screens/form3_instructions_layout.h"
+#include "screens/form4_credits.h"
+#include "screens/form4_credits_layout.h"
 
 #include <QTest>
 #include <QtMath>
@@ -93,19 +97,21 @@ struct Text {
     QList<QPoint> ink;
 };
 
-QList<Text> textsOf(Form& form, const QStringList& labels, QImage& withoutLabels)
+using Labels = QList<layout::Named<Label>>;
+
+QList<Text> textsOf(Form& form, const Labels& labels, QImage& withoutLabels)
 {
     FormWindow& window = form.window();
     const QImage with = snapshot(window);
-    for (const QString& name : labels)
-        window.label(name).setVisible(false);
+    for (const auto& label : labels)
+        window[label].setVisible(false);
     withoutLabels = snapshot(window);
-    for (const QString& name : labels)
-        window.label(name).setVisible(true);
+    for (const auto& label : labels)
+        window[label].setVisible(true);
     QList<Text> texts;
-    for (const QString& name : labels)
-        texts << Text{name, definitionOf(form, name).foreColor,
-                      differingPixels(with, withoutLabels, toDevice(window.label(name).paintedArea()))};
+    for (const auto& label : labels)
+        texts << Text{label.name, definitionOf(form, label.name).foreColor,
+                      differingPixels(with, withoutLabels, toDevice(window[label].paintedArea()))};
     return texts;
 }
 
@@ -134,7 +140,7 @@ QRect boundsOf(const QList<QPoint>& pixels)
 }
 
 // Each text against the mean luminance of the open sea behind it, where its letters lie.
-void checkTextsOnSea(Form& form, const QStringList& labels, double least, const char* what)
+void checkTextsOnSea(Form& form, const Labels& labels, double least, const char* what)
 {
     QImage behind;
     const QList<Text> texts = textsOf(form, labels, behind);
@@ -233,10 +239,10 @@ void playHalfARound(ProgramFixture& fixture)
     for (int cell : shipCells)
         cellDraws << cell - 1;
     fixture.random().scriptValues(cellDraws, cellChoices);
-    click(board, "Command1");
+    click(board, form1::navi);
     for (const Shot& shot : shots) {
-        click(board, shot.player == 1 ? "Picture37" : "Picture38");
-        click(board, layout::numbered("Image", shot.cell));
+        click(board, form1::playerBox(shot.player));
+        click(board, form1::casella(shot.cell));
         typeText(QString::fromLatin1(shot.typed));
     }
 }
@@ -255,24 +261,24 @@ private slots:
     void boardMidRound()
     {
         ProgramFixture fixture;
-        click(fixture.program().title().window(), "Label1");
+        click(fixture.program().title().window(), form2::nameZone);
         Form1& form = fixture.program().board();
         FormWindow& board = form.window();
         QVERIFY(QTest::qWaitForWindowActive(&board));
         playHalfARound(fixture);
         saveScreen(board, "board");
-        QCOMPARE(board.label("Label10").caption(), QStringLiteral("10"));
+        QCOMPARE(board[form1::rowNumber(4)].caption(), QStringLiteral("10"));
 
-        QStringList numbers;
-        for (int number = 1; number <= 10; ++number)
-            numbers << layout::numbered("Label", number);
+        Labels numbers;
+        for (int column = 1; column <= Round::columns; ++column)
+            numbers << form1::columnNumber(column);
+        for (int row = 1; row <= Round::rows; ++row)
+            numbers << form1::rowNumber(row);
         checkTextsOnSea(form, numbers, numbersOnSea, "the blue numbers");
 
         QList<Framed> cells;
-        for (int cell = 1; cell <= 24; ++cell) {
-            const QString name = layout::numbered("Image", cell);
-            cells << Framed{name, board.image(name).geometry(), Image::frameColour()};
-        }
+        for (int cell = 1; cell <= 24; ++cell)
+            cells << Framed{form1::casella(cell).name, board[form1::casella(cell)].geometry(), Image::frameColour()};
         QStringList faults;
         const QList<QRect> lines = frameLines(board, cells, faults);
 
@@ -292,26 +298,26 @@ private slots:
     void instructions()
     {
         ProgramFixture fixture;
-        click(fixture.program().title().window(), "Image7");
+        click(fixture.program().title().window(), form2::instructionsWheel);
         Form3& form = fixture.program().instructions();
         saveScreen(form.window(), "instructions");
-        QStringList lines;
+        Labels lines;
         for (int number = 1; number <= 12; ++number)
-            lines << layout::numbered("Label", number);
+            lines << form3::line(number);
         checkTextsOnSea(form, lines, instructionsOnSea, "the instruction lines");
     }
 
     void creditsWithOkFramed()
     {
         ProgramFixture fixture;
-        click(fixture.program().title().window(), "Command1");
+        click(fixture.program().title().window(), form2::info);
         FormWindow& credits = fixture.program().credits().window();
-        Label& ok = credits.label("Label1");
-        moveMouse(credits, centreOf(credits, "Label1"));
+        Label& ok = credits[form4::ok];
+        moveMouse(credits, centreOf(credits, form4::ok));
         QCOMPARE(ok.borderStyle(), layout::BorderStyle::Single);
         saveScreen(credits, "credits");
         QStringList faults;
-        frameLines(credits, {Framed{"Label1", ok.geometry(), ok.frameColour()}}, faults);
+        frameLines(credits, {Framed{form4::ok.name, ok.geometry(), ok.frameColour()}}, faults);
         verifyNone(faults);
     }
 };

@@ -1,6 +1,6 @@
 // The screen layouts are data: check that the data is whole and consistent.
-#include "layouts/pictures/catalogue.h"
-#include "layouts/screens.h"
+#include "pictures/catalogue.h"
+#include "screens/all_screens.h"
 
 #include <QSet>
 #include <QTest>

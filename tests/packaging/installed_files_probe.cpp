@@ -1,7 +1,8 @@
 // Copied into the bin folder of an installed tree and run there: checks that the program
 // beside it finds every tune its screens play, and that the desktop's icon theme holds the
 // program icon, scalable and at every bitmap size. Prints one line per check; fails if any does.
-#include "layouts/screens.h"
+#include "identity.h"
+#include "screens/all_screens.h"
 #include "sound/media_folder.h"
 
 #include <QDir>
@@ -36,11 +37,10 @@ int main(int argc, char* argv[])
     }
 
     const QDir icons(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/icons/hicolor"));
-    const QString appId = QStringLiteral(CORSALBA_APP_ID);
+    const QString appId = QString::fromLatin1(identity::appId);
     check(QSvgRenderer(icons.filePath(QStringLiteral("scalable/apps/%1.svg").arg(appId))).isValid(),
           QStringLiteral("scalable icon"));
-    for (const QString& sideText : QStringLiteral(CORSALBA_ICON_SIDES).split(u',')) {
-        const int side = sideText.toInt();
+    for (const int side : identity::iconSides) {
         const QImage icon(icons.filePath(QStringLiteral("%1x%1/apps/%2.png").arg(side).arg(appId)));
         check(icon.size() == QSize(side, side), QStringLiteral("%1x%1 icon").arg(side));
     }

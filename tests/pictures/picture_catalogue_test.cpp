@@ -1,5 +1,6 @@
-#include "layouts/pictures/catalogue.h"
+#include "identity.h"
 #include "picture_measures.h"
+#include "pictures/catalogue.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -336,8 +337,8 @@ private slots:
     void programIconOffersEveryBitmapSize_data()
     {
         QTest::addColumn<int>("side");
-        for (const QString& side : QStringLiteral(CORSALBA_ICON_SIDES).split(u','))
-            QTest::addRow("%s", qPrintable(side)) << side.toInt();
+        for (const int side : identity::iconSides)
+            QTest::addRow("%d", side) << side;
     }
 
     void programIconOffersEveryBitmapSize()

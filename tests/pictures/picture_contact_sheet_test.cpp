@@ -1,4 +1,4 @@
-#include "layouts/pictures/catalogue.h"
+#include "pictures/catalogue.h"
 #include "test_output.h"
 
 #include <QPainter>

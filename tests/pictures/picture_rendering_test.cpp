@@ -1,6 +1,6 @@
 // A picture is rendered once per ratio, whichever thread asks first: a rendering under way is
 // waited for, a booked one is done by the first to come, and every ask gets the same pixmap.
-#include "controls/picture.h"
+#include "pictures/picture.h"
 
 #include <QtTest>
 

@@ -1,17 +1,20 @@
 #include "monkey.h"
 
 #include "board_reading.h"
-#include "board/form1.h"
 #include "controls/form_window.h"
-#include "controls/media_control.h"
 #include "controls/text_box.h"
 #include "controls/windowless.h"
-#include "layouts/board_layout.h"
 #include "recording_sequencer.h"
-#include "screens/credits_screen.h"
-#include "screens/instructions_screen.h"
+#include "screens/form1_board.h"
+#include "screens/form1_board_layout.h"
+#include "screens/form2_title.h"
+#include "screens/form2_title_layout.h"
+#include "screens/form3_instructions.h"
+#include "screens/form3_instructions_layout.h"
+#include "screens/form4_credits.h"
+#include "screens/form4_credits_layout.h"
 #include "screens/program.h"
-#include "screens/title_screen.h"
+#include "sound/media_control.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -20,29 +23,42 @@
 namespace corsalba::testing {
 namespace {
 
-using layout::boardCells;
+constexpr int boardCells = Round::cells;
 
-// A control the child likes to click, and how much; a family is Name1..NameN, each that much.
-// The frame's close box is a favourite too.
+// A control the child likes to click, and how much. The frame's close box is a favourite too.
 struct Favourite {
     const char* screen;
-    const char* control;
+    QString control;
     int weight;
-    int family = 0;
 };
 
+const QString closeBox; // no control has an empty name
+
 // Per screen: the controls of play far more than the ways out, so that rounds get finished.
-constexpr const char* closeBox = "";
-constexpr Favourite favourites[] = {
-    {"Form1", "Picture37", 240}, {"Form1", "Picture38", 240}, {"Form1", "Command1", 120},
-    {"Form1", "Image", 20, boardCells}, {"Form1", "Text", 10, boardCells},
-    {"Form1", "Image46", 1}, {"Form1", "Command2", 1}, {"Form1", closeBox, 1},
-    {"Form2", "Label1", 40}, {"Form2", "Label2", 40}, {"Form2", "Image7", 15}, {"Form2", "Command1", 30},
-    {"Form2", "Image46", 2}, {"Form2", closeBox, 4},
-    {"Form3", "Command2", 40}, {"Form3", "Image46", 3}, {"Form3", closeBox, 2},
-    {"Form4", "Label1", 20}, {"Form4", "Label2", 10}, {"Form4", "Label3", 10}, {"Form4", "Label4", 5},
-    {"Form4", closeBox, 15},
-};
+const std::vector<Favourite>& favourites()
+{
+    static const std::vector<Favourite> all = [] {
+        std::vector<Favourite> list{
+            {"Form1", form1::playerBox(1).name, 240}, {"Form1", form1::playerBox(2).name, 240},
+            {"Form1", form1::navi.name, 120}};
+        for (int cell = 1; cell <= boardCells; ++cell)
+            list.push_back({"Form1", form1::casella(cell).name, 20});
+        for (int cell = 1; cell <= boardCells; ++cell)
+            list.push_back({"Form1", form1::risposta(cell).name, 10});
+        list.insert(list.end(), {
+            {"Form1", form1::backWheel.name, 1}, {"Form1", form1::esci.name, 1}, {"Form1", closeBox, 1},
+            {"Form2", form2::nameZone.name, 40}, {"Form2", form2::notice.name, 40},
+            {"Form2", form2::instructionsWheel.name, 15}, {"Form2", form2::info.name, 30},
+            {"Form2", form2::quitWheel.name, 2}, {"Form2", closeBox, 4},
+            {"Form3", form3::toBoard.name, 40}, {"Form3", form3::quitWheel.name, 3}, {"Form3", closeBox, 2},
+            {"Form4", form4::ok.name, 20}, {"Form4", form4::webAddress.name, 10},
+            {"Form4", form4::freewareLine.name, 10}, {"Form4", form4::firstContact.name, 5},
+            {"Form4", closeBox, 15},
+        });
+        return list;
+    }();
+    return all;
+}
 
 struct Stroke {
     Qt::Key key;
@@ -64,7 +80,6 @@ constexpr Stroke otherKeys[] = {
 constexpr int letters = 26;
 constexpr int letGoPercent = 50;
 constexpr Qt::MouseButton mouseButtons[] = {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton};
-constexpr const char* boardControlsOfPlay[] = {"Command1", "Picture37", "Picture38"};
 
 constexpr Qt::Key navigationKeys[] = {Qt::Key_Tab, Qt::Key_Backtab, Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter,
                                       Qt::Key_Escape};
@@ -78,8 +93,6 @@ constexpr int longTextSpread = 60000;
 
 const QStringList composedTexts{"è", "7", "13", "ñ", "²", "½"};
 
-QString named(const char* kind, int number) { return QString::fromLatin1(kind) + QString::number(number); }
-
 QRect boxOf(const FormWindow& window, const QString& control)
 {
     QObject* found = window.control(control);
@@ -89,8 +102,6 @@ QRect boxOf(const FormWindow& window, const QString& control)
         return widget->geometry();
     qFatal("no control %s on %s", qPrintable(control), qPrintable(window.objectName()));
 }
-
-int familySize(const Favourite& favourite) { return favourite.family == 0 ? 1 : favourite.family; }
 
 } // namespace
 
@@ -167,27 +178,25 @@ QString Monkey::aFavouriteControl(const FormWindow& window)
 {
     std::vector<const Favourite*> mine;
     int total = 0;
-    for (const Favourite& favourite : favourites) {
+    for (const Favourite& favourite : favourites()) {
         if (window.objectName() == QLatin1String(favourite.screen)) {
             mine.push_back(&favourite);
-            total += favourite.weight * familySize(favourite);
+            total += favourite.weight;
         }
     }
     int drawn = below(total);
     for (const Favourite* favourite : mine) {
-        const int share = favourite->weight * familySize(*favourite);
-        if (drawn < share)
-            return favourite->family == 0 ? QString::fromLatin1(favourite->control)
-                                          : named(favourite->control, drawn / favourite->weight + 1);
-        drawn -= share;
+        if (drawn < favourite->weight)
+            return favourite->control;
+        drawn -= favourite->weight;
     }
-    return QString::fromLatin1(closeBox);
+    return closeBox;
 }
 
 QPoint Monkey::onAFavouriteControl(const FormWindow& window)
 {
     const QString control = aFavouriteControl(window);
-    return control == QLatin1String(closeBox) ? anywhereIn(window)
+    return control == closeBox ? anywhereIn(window)
                                               : anywhereIn(boxOf(window, control).intersected(window.rect()));
 }
 
@@ -222,15 +231,15 @@ void Monkey::playAMove(Program& program)
     if (!board || !board->isVisible())
         return clickAFavouriteControl(program);
     QStringList open;
-    for (const char* control : boardControlsOfPlay) {
-        if (qobject_cast<QWidget*>(board->control(QString::fromLatin1(control)))->isEnabled())
-            open << QString::fromLatin1(control);
+    for (const QString& control : {form1::navi.name, form1::playerBox(1).name, form1::playerBox(2).name}) {
+        if (qobject_cast<QWidget*>(board->control(control))->isEnabled())
+            open << control;
     }
     for (int cell = 1; cell <= boardCells; ++cell) {
-        if (board->image(named("Image", cell)).isEnabled())
-            open << named("Image", cell);
-        if (const QWidget& box = board->textBox(named("Text", cell)); box.isVisible() && box.isEnabled())
-            open << named("Text", cell);
+        if ((*board)[form1::casella(cell)].isEnabled())
+            open << form1::casella(cell).name;
+        if (const QWidget& box = (*board)[form1::risposta(cell)]; box.isVisible() && box.isEnabled())
+            open << form1::risposta(cell).name;
     }
     if (open.isEmpty())
         return clickAFavouriteControl(program);
@@ -243,7 +252,7 @@ void Monkey::clickAFavouriteControl(Program& program)
     if (!window)
         return;
     const QString control = aFavouriteControl(*window);
-    if (control == QLatin1String(closeBox))
+    if (control == closeBox)
         input_.close(*window);
     else
         click(window, anywhereIn(boxOf(*window, control).intersected(window->rect())), anyButton());

@@ -1,18 +1,18 @@
 #include "screen_invariants.h"
 
 #include "board_reading.h"
-#include "board/form1.h"
 #include "controls/button.h"
 #include "controls/form_window.h"
 #include "controls/picture_box.h"
 #include "controls/text_box.h"
 #include "controls/windowless.h"
-#include "layouts/board_layout.h"
 #include "recording_sequencer.h"
-#include "screens/credits_screen.h"
-#include "screens/instructions_screen.h"
+#include "screens/form1_board.h"
+#include "screens/form1_board_layout.h"
+#include "screens/form2_title.h"
+#include "screens/form3_instructions.h"
+#include "screens/form4_credits.h"
 #include "screens/program.h"
-#include "screens/title_screen.h"
 
 #include <QList>
 #include <QStringList>
@@ -23,22 +23,19 @@
 namespace corsalba::testing::invariants {
 namespace {
 
-using layout::boardCells;
-using layout::shipCount;
+constexpr int boardCells = Round::cells;
+constexpr int shipCount = Round::ships;
 
-constexpr int firstShipTemplate = 25;  // Image25..Image30
-constexpr int firstSunkTemplate = 31;  // Image31..Image36
 const QString titleMusic = QStringLiteral("Form2.MMControl1");
-
-QString named(const char* kind, int number) { return QString::fromLatin1(kind) + QString::number(number); }
 
 using ShipPictures = std::array<Picture, shipCount>;
 
-ShipPictures templatePictures(const FormWindow& board, int first)
+// The pictures of one kind of template: form1::shipTemplate or form1::sunkTemplate.
+ShipPictures templatePictures(const FormWindow& board, layout::Named<Image> (*shipTemplate)(int))
 {
     ShipPictures pictures;
     for (int ship = 0; ship < shipCount; ++ship)
-        pictures[ship] = board.image(named("Image", first + ship)).picture();
+        pictures[ship] = board[shipTemplate(ship + 1)].picture();
     return pictures;
 }
 
@@ -83,15 +80,15 @@ QString sound(Program& program, const ChannelRecorder& recorder)
 QString boardCellsAndMarkers(const Form1& form)
 {
     const FormWindow& board = form.window();
-    const ShipPictures ships = templatePictures(board, firstShipTemplate);
-    const ShipPictures sunk = templatePictures(board, firstSunkTemplate);
+    const ShipPictures ships = templatePictures(board, form1::shipTemplate);
+    const ShipPictures sunk = templatePictures(board, form1::sunkTemplate);
     int shipsShown = 0;
     for (int cell = 1; cell <= boardCells; ++cell) {
-        const Picture shown = board.image(named("Image", cell)).picture();
+        const Picture shown = board[form1::casella(cell)].picture();
         const bool showsSunk = isOneOf(shown, sunk);
         const bool showsShip = isOneOf(shown, ships);
         shipsShown += showsSunk || showsShip;
-        const Shape& marker = board.shape(named("Shape", cell));
+        const Shape& marker = board[form1::segno(cell)];
         if (marker.isVisible() != showsSunk)
             return QStringLiteral("cell %1 shows \"%2\" with its marker %3")
                 .arg(cell)
@@ -100,11 +97,11 @@ QString boardCellsAndMarkers(const Form1& form)
         if (marker.isVisible() && colour != colourFromNumber(Form1::player1Colour) &&
             colour != colourFromNumber(Form1::player2Colour))
             return QStringLiteral("marker %1 is in neither player's colour").arg(cell);
-        if (board.textBox(named("Text", cell)).isVisible() != (showsShip || showsSunk))
+        const bool boxOpen = board[form1::risposta(cell)].isVisible();
+        if (boxOpen != (showsShip || showsSunk))
             return QStringLiteral("cell %1 shows \"%2\" with its answer box %3")
                 .arg(cell)
-                .arg(shown.name(), board.textBox(named("Text", cell)).isVisible() ? QStringLiteral("open")
-                                                                                  : QStringLiteral("hidden"));
+                .arg(shown.name(), boxOpen ? QStringLiteral("open") : QStringLiteral("hidden"));
     }
     // Once a round is on the board (its numbers shown), every ship counted is a ship shown.
     if (shownSum(board, 1) && form.round().conteggio != shipsShown)
@@ -115,9 +112,9 @@ QString boardCellsAndMarkers(const Form1& form)
 // The round can always go on: either "navi" alone takes clicks, or exactly one player box does.
 QString boardPlayGoesOn(const FormWindow& board)
 {
-    const bool navi = board.button("Command1").isEnabled();
-    const bool player1 = board.pictureBox("Picture37").isEnabled();
-    const bool player2 = board.pictureBox("Picture38").isEnabled();
+    const bool navi = board[form1::navi].isEnabled();
+    const bool player1 = board[form1::playerBox(1)].isEnabled();
+    const bool player2 = board[form1::playerBox(2)].isEnabled();
     if (navi ? (player1 || player2) : (player1 == player2))
         return QStringLiteral("stuck: navi %1, player 1 box %2, player 2 box %3")
             .arg(navi ? "on" : "off", player1 ? "on" : "off", player2 ? "on" : "off");

@@ -5,7 +5,6 @@
 // CORSALBA_MONKEY_EVENTS sets the length of the stream and CORSALBA_MONKEY_SEED its seed; a
 // failure names both, so that the run can be replayed up to the failing event.
 // CORSALBA_MONKEY_TRACE=1 (with -maxwarnings 0) prints every event as it is delivered.
-#include "board/form1.h"
 #include "controls/form_window.h"
 #include "controls/picture_box.h"
 #include "controls/windowless.h"
@@ -13,6 +12,8 @@
 #include "monkey.h"
 #include "recording_sequencer.h"
 #include "screen_invariants.h"
+#include "screens/form1_board.h"
+#include "screens/form1_board_layout.h"
 #include "screens/program.h"
 #include "seeded_random.h"
 
@@ -60,10 +61,9 @@ public:
             return;
         }
         int markers = 0;
-        for (int cell = 1; cell <= layout::boardCells; ++cell)
-            markers += window->shape(QStringLiteral("Shape%1").arg(cell)).isVisible();
-        const bool roundOver =
-            window->pictureBox(QStringLiteral("Picture40")).printedLines().contains(Form1::roundOverMessage);
+        for (int cell = 1; cell <= Round::cells; ++cell)
+            markers += (*window)[form1::segno(cell)].isVisible();
+        const bool roundOver = (*window)[form1::messageStrip].printedLines().contains(Form1::roundOverMessage);
         if (window == board_) {
             shipsSunk += std::max(0, markers - markers_);
             roundsFinished += roundOver && !roundOver_;

@@ -8,6 +8,7 @@
 #include "controls/windowless.h"
 #include "resident_memory.h"
 #include "screen_driver.h"
+#include "screens/form1_board_layout.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -26,9 +27,7 @@ constexpr int roundsPerVisit = 10; // every tenth round the board is left and sh
 constexpr int visitAfterRound = 5;  // away from the rounds memory is measured after
 constexpr qint64 allowedGrowth = 1024 * 1024;
 constexpr int wrongAnswerShip = 3; // the fourth ship of every round is answered wrong
-constexpr int shipSpacing = layout::boardCells / layout::shipCount;
-
-QString named(const char* kind, int number) { return QString::fromLatin1(kind) + QString::number(number); }
+constexpr int shipSpacing = Round::cells / Round::ships;
 
 template <typename T>
 QList<T> rotated(QList<T> values, int by)
@@ -48,8 +47,8 @@ void settle()
 void playRound(BoardFixture& fixture, int round)
 {
     QList<int> ships;
-    for (int ship = 0; ship < layout::shipCount; ++ship)
-        ships << (round + ship * shipSpacing) % layout::boardCells + 1;
+    for (int ship = 0; ship < Round::ships; ++ship)
+        ships << (round + ship * shipSpacing) % Round::cells + 1;
     fixture.startRound(rotated(knownColumns, round), rotated(knownRows, round), ships);
     int player = 1;
     const auto claim = [&] {
@@ -57,8 +56,8 @@ void playRound(BoardFixture& fixture, int round)
         player = 3 - player;
     };
     claim();
-    fixture.fire(ships.first() % layout::boardCells + 1); // never a ship: they lie shipSpacing apart
-    for (int ship = 0; ship < layout::shipCount; ++ship) {
+    fixture.fire(ships.first() % Round::cells + 1); // never a ship: they lie shipSpacing apart
+    for (int ship = 0; ship < Round::ships; ++ship) {
         claim();
         fixture.fire(ships[ship]);
         const int sum = *shownSum(fixture.window(), ships[ship]);
@@ -71,14 +70,14 @@ void playRound(BoardFixture& fixture, int round)
 int visibleMarkers(const FormWindow& window)
 {
     int markers = 0;
-    for (int cell = 1; cell <= layout::boardCells; ++cell)
-        markers += window.shape(named("Shape", cell)).isVisible();
+    for (int cell = 1; cell <= Round::cells; ++cell)
+        markers += window[form1::segno(cell)].isVisible();
     return markers;
 }
 
 void leaveTheBoardAndComeBack(BoardFixture& fixture)
 {
-    click(fixture.window(), QStringLiteral("Image46"));
+    click(fixture.window(), form1::backWheel);
     settle();
     fixture.board().show();
     QVERIFY(QTest::qWaitForWindowActive(&fixture.window()));
@@ -96,9 +95,9 @@ private slots:
         qint64 baseline = 0;
         for (int round = 1; round <= rounds; ++round) {
             playRound(fixture, round);
-            QVERIFY2(fixture.window().button(QStringLiteral("Command1")).isEnabled(),
+            QVERIFY2(fixture.window()[form1::navi].isEnabled(),
                      qPrintable(QStringLiteral("round %1 did not end").arg(round)));
-            QCOMPARE(visibleMarkers(fixture.window()), layout::shipCount - 1);
+            QCOMPARE(visibleMarkers(fixture.window()), Round::ships - 1);
             fixture.recorder().clear();
             if (round % roundsPerVisit == visitAfterRound)
                 leaveTheBoardAndComeBack(fixture);

@@ -1,9 +1,9 @@
 #include "program_fixture.h"
 
-#include "board/form1.h"
-#include "screens/credits_screen.h"
-#include "screens/instructions_screen.h"
-#include "screens/title_screen.h"
+#include "screens/form1_board.h"
+#include "screens/form2_title.h"
+#include "screens/form3_instructions.h"
+#include "screens/form4_credits.h"
 
 #include <QCoreApplication>
 

@@ -2,12 +2,12 @@
 // finds each of them rendered or under way, at the ratio the paint asks for: the paint starts
 // no rendering of its own. Run at the screen's ratio and again at twice it.
 #include "controls/form_window.h"
-#include "layouts/pictures/catalogue.h"
-#include "layouts/title_layout.h"
+#include "pictures/catalogue.h"
 #include "recording_sequencer.h"
 #include "screen_driver.h"
+#include "screens/form2_title.h"
+#include "screens/form2_title_layout.h"
 #include "screens/program.h"
-#include "screens/title_screen.h"
 #include "scripted_random.h"
 
 #include <QGuiApplication>

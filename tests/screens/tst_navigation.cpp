@@ -1,5 +1,4 @@
 // Every change of screen and every way out of the program, from real clicks and keys.
-#include "board/form1.h"
 #include "controls/button.h"
 #include "controls/form_window.h"
 #include "controls/picture_box.h"
@@ -8,9 +7,14 @@
 #include "controls/windowless.h"
 #include "program_fixture.h"
 #include "screen_driver.h"
-#include "screens/credits_screen.h"
-#include "screens/instructions_screen.h"
-#include "screens/title_screen.h"
+#include "screens/form1_board.h"
+#include "screens/form1_board_layout.h"
+#include "screens/form2_title.h"
+#include "screens/form2_title_layout.h"
+#include "screens/form3_instructions.h"
+#include "screens/form3_instructions_layout.h"
+#include "screens/form4_credits.h"
+#include "screens/form4_credits_layout.h"
 
 #include <QApplication>
 #include <QTest>
@@ -21,6 +25,13 @@ using namespace corsalba::testing;
 namespace {
 
 struct Action {
+    Action() = default;
+    template <typename ControlType>
+    Action(QString screen, const layout::Named<ControlType>& control, Qt::Key key = Qt::Key_unknown)
+        : screen(std::move(screen)), control(control.name), key(key)
+    {
+    }
+
     QString screen;  // "Form1".."Form4"
     QString control; // clicked, or activated from the keyboard when key is set
     Qt::Key key = Qt::Key_unknown;
@@ -40,9 +51,9 @@ void perform(Program& program, const Action& action)
     QTest::keyClick(control, action.key);
 }
 
-const Action toBoard{"Form2", "Label1"};
-const Action toInstructions{"Form2", "Image7"};
-const Action toCredits{"Form2", "Command1"};
+const Action toBoard{"Form2", form2::nameZone};
+const Action toInstructions{"Form2", form2::instructionsWheel};
+const Action toCredits{"Form2", form2::info};
 
 } // namespace
 
@@ -67,7 +78,7 @@ private slots:
         QTest::newRow("title: the name opens the board")
             << QList<Action>{} << toBoard << titleToBoard << Standings{S::Enabled, S::Unloaded, S::Unloaded, S::Unloaded};
         QTest::newRow("title: the notice opens the board")
-            << QList<Action>{} << Action{"Form2", "Label2"} << titleToBoard
+            << QList<Action>{} << Action{"Form2", form2::notice} << titleToBoard
             << Standings{S::Enabled, S::Unloaded, S::Unloaded, S::Unloaded};
         QTest::newRow("title: the wheel opens the instructions")
             << QList<Action>{} << toInstructions
@@ -77,38 +88,38 @@ private slots:
             << QList<Action>{} << toCredits << titleToCredits
             << Standings{S::Unloaded, S::Disabled, S::Unloaded, S::Enabled};
         QTest::newRow("title: Space on info opens the credits")
-            << QList<Action>{} << Action{"Form2", "Command1", Qt::Key_Space} << titleToCredits
+            << QList<Action>{} << Action{"Form2", form2::info, Qt::Key_Space} << titleToCredits
             << Standings{S::Unloaded, S::Disabled, S::Unloaded, S::Enabled};
         QTest::newRow("title: Enter on info opens the credits")
-            << QList<Action>{} << Action{"Form2", "Command1", Qt::Key_Return} << titleToCredits
+            << QList<Action>{} << Action{"Form2", form2::info, Qt::Key_Return} << titleToCredits
             << Standings{S::Unloaded, S::Disabled, S::Unloaded, S::Enabled};
         QTest::newRow("title: the other wheel quits")
-            << QList<Action>{} << Action{"Form2", "Image46"}
+            << QList<Action>{} << Action{"Form2", form2::quitWheel}
             << QStringList{"Form2.MMControl1 Stop", "Form2.MMControl1 Close", "unload Form2", "end"}
             << Standings{S::Unloaded, S::Unloaded, S::Unloaded, S::Unloaded};
         QTest::newRow("credits: OK returns to the title with its music")
-            << QList<Action>{toCredits} << Action{"Form4", "Label1"}
+            << QList<Action>{toCredits} << Action{"Form4", form4::ok}
             << QStringList{"unload Form4", "Form2.MMControl1 Open", "Form2.MMControl1 Play"}
             << Standings{S::Unloaded, S::Enabled, S::Unloaded, S::Unloaded};
         QTest::newRow("instructions: the button opens the board")
-            << QList<Action>{toInstructions} << Action{"Form3", "Command2"} << instructionsToBoard
+            << QList<Action>{toInstructions} << Action{"Form3", form3::toBoard} << instructionsToBoard
             << Standings{S::Enabled, S::Unloaded, S::Unloaded, S::Unloaded};
         QTest::newRow("instructions: Space on the button opens the board")
-            << QList<Action>{toInstructions} << Action{"Form3", "Command2", Qt::Key_Space} << instructionsToBoard
+            << QList<Action>{toInstructions} << Action{"Form3", form3::toBoard, Qt::Key_Space} << instructionsToBoard
             << Standings{S::Enabled, S::Unloaded, S::Unloaded, S::Unloaded};
         QTest::newRow("instructions: Enter on the button opens the board")
-            << QList<Action>{toInstructions} << Action{"Form3", "Command2", Qt::Key_Enter} << instructionsToBoard
+            << QList<Action>{toInstructions} << Action{"Form3", form3::toBoard, Qt::Key_Enter} << instructionsToBoard
             << Standings{S::Enabled, S::Unloaded, S::Unloaded, S::Unloaded};
         QTest::newRow("instructions: the wheel ends the program")
-            << QList<Action>{toInstructions} << Action{"Form3", "Image46"} << QStringList{"end"}
+            << QList<Action>{toInstructions} << Action{"Form3", form3::quitWheel} << QStringList{"end"}
             << Standings{S::Unloaded, S::Unloaded, S::Unloaded, S::Unloaded};
         QTest::newRow("board: the wheel goes back to the title")
-            << QList<Action>{toBoard} << Action{"Form1", "Image46"}
+            << QList<Action>{toBoard} << Action{"Form1", form1::backWheel}
             << QStringList{"Form1.MMControl1 Stop", "load Form2", "Form2.MMControl1 Open", "Form2.MMControl1 Play",
                            "unload Form1"}
             << Standings{S::Unloaded, S::Enabled, S::Unloaded, S::Unloaded};
         QTest::newRow("board: esci ends the program")
-            << QList<Action>{toBoard} << Action{"Form1", "Command2"} << QStringList{"end"}
+            << QList<Action>{toBoard} << Action{"Form1", form1::esci} << QStringList{"end"}
             << Standings{S::Unloaded, S::Unloaded, S::Unloaded, S::Unloaded};
     }
     void everyChangeOfScreen()
@@ -136,7 +147,7 @@ private slots:
                                                   Standing::Unloaded}));
         QCOMPARE(recorder.commands(), QStringList({"Form2.MMControl1 Open", "Form2.MMControl1 Play"}));
         QVERIFY(QTest::qWaitForWindowActive(&program.title().window()));
-        QCOMPARE(QApplication::focusWidget(), program.title().window().control("Command1"));
+        QCOMPARE(QApplication::focusWidget(), &program.title().window()[form2::info]);
     }
 
     void theTitleScreenIgnoresEverythingWhileTheCreditsAreUp()
@@ -145,7 +156,8 @@ private slots:
         perform(fixture.program(), toCredits);
         fixture.takeLog();
         FormWindow& title = fixture.program().title().window();
-        for (const char* control : {"Label1", "Label2", "Image7", "Image46", "Command1"})
+        for (const QString& control : {form2::nameZone.name, form2::notice.name, form2::instructionsWheel.name,
+                                       form2::quitWheel.name, form2::info.name})
             click(title, control);
         QTest::keyClick(&title, Qt::Key_Space);
         title.close(); // nor can its frame close it
@@ -182,22 +194,22 @@ private slots:
         fixture.random().scriptValues({0, 1, 2, 3, 4, 5}, 12);
         fixture.random().scriptValues({0, 1, 2, 3}, 12);
         fixture.random().scriptValues({0, 1, 2, 3, 4, 5}, 24);
-        click(board.window(), "Command1");
-        click(board.window(), "Picture37");
-        click(board.window(), "Image1");
+        click(board.window(), form1::navi);
+        click(board.window(), form1::playerBox(1));
+        click(board.window(), form1::casella(1));
         QCOMPARE(board.round().conteggio, 1);
 
-        perform(fixture.program(), {"Form1", "Image46"});
+        perform(fixture.program(), {"Form1", form1::backWheel});
         perform(fixture.program(), toBoard);
         QCOMPARE(board.round().conteggio, 1);
         QCOMPARE(board.round().giocatore, 1);
         FormWindow& window = board.window();
-        QVERIFY(window.image("Image1").picture().isEmpty());
-        QVERIFY(!window.image("Image1").isEnabled());
-        QVERIFY(window.textBox("Text1").isHidden());
-        QCOMPARE(window.label("Label2").caption(), QString());
-        QVERIFY(!window.pictureBox("Picture37").isEnabled());
-        QVERIFY(window.button("Command1").isEnabled());
+        QVERIFY(window[form1::casella(1)].picture().isEmpty());
+        QVERIFY(!window[form1::casella(1)].isEnabled());
+        QVERIFY(window[form1::risposta(1)].isHidden());
+        QCOMPARE(window[form1::columnNumber(2)].caption(), QString());
+        QVERIFY(!window[form1::playerBox(1)].isEnabled());
+        QVERIFY(window[form1::navi].isEnabled());
     }
 
     void creditsFrameOkWhileThePointerIsOnIt()
@@ -206,29 +218,29 @@ private slots:
         perform(fixture.program(), toCredits);
         FormWindow& credits = fixture.program().credits().window();
         QVERIFY(QTest::qWaitForWindowExposed(&credits));
-        Label& ok = credits.label("Label1");
+        Label& ok = credits[form4::ok];
         const auto moveOnto = [&](const QPoint& at) { moveMouse(credits, at); };
         const QPoint background(5, 5);
         QCOMPARE(ok.borderStyle(), layout::BorderStyle::None);
-        moveOnto(centreOf(credits, "Label1"));
+        moveOnto(centreOf(credits, form4::ok));
         QCOMPARE(ok.borderStyle(), layout::BorderStyle::Single);
-        for (const char* silent : {"Label4", "Label5", "Label6"}) {
+        for (const auto& silent : {form4::firstContact, form4::secondContact, form4::contactRequest}) {
             moveOnto(centreOf(credits, silent));
             QCOMPARE(ok.borderStyle(), layout::BorderStyle::Single);
         }
         moveOnto(background);
         QCOMPARE(ok.borderStyle(), layout::BorderStyle::None);
-        for (const char* clearing : {"Label2", "Label3"}) {
-            moveOnto(centreOf(credits, "Label1"));
+        for (const auto& clearing : {form4::webAddress, form4::freewareLine}) {
+            moveOnto(centreOf(credits, form4::ok));
             QCOMPARE(ok.borderStyle(), layout::BorderStyle::Single);
             moveOnto(centreOf(credits, clearing));
             QCOMPARE(ok.borderStyle(), layout::BorderStyle::None);
         }
         // Reopened, the window starts unframed again.
-        moveOnto(centreOf(credits, "Label1"));
-        perform(fixture.program(), {"Form4", "Label1"});
+        moveOnto(centreOf(credits, form4::ok));
+        perform(fixture.program(), {"Form4", form4::ok});
         perform(fixture.program(), toCredits);
-        QCOMPARE(fixture.program().credits().window().label("Label1").borderStyle(), layout::BorderStyle::None);
+        QCOMPARE(fixture.program().credits().window()[form4::ok].borderStyle(), layout::BorderStyle::None);
     }
 };
 

@@ -1,12 +1,15 @@
 // What the title, instructions and credits screens show, written out for a person to look at.
 #include "controls/form_window.h"
 #include "controls/windowless.h"
-#include "layouts/pictures/catalogue.h"
+#include "pictures/catalogue.h"
 #include "program_fixture.h"
 #include "screen_driver.h"
-#include "screens/credits_screen.h"
-#include "screens/instructions_screen.h"
-#include "screens/title_screen.h"
+#include "screens/form2_title.h"
+#include "screens/form2_title_layout.h"
+#include "screens/form3_instructions.h"
+#include "screens/form3_instructions_layout.h"
+#include "screens/form4_credits.h"
+#include "screens/form4_credits_layout.h"
 
 #include <QTest>
 
@@ -55,7 +58,7 @@ private slots:
         FormWindow& title = fixture.program().title().window();
         const QImage seen = snapshot(title);
         QVERIFY(save(seen, "title.png"));
-        const QRect zone = title.label("Label1").geometry();
+        const QRect zone = title[form2::nameZone].geometry();
         const QRect lettering(QPoint(112, 168), QPoint(688, 248));
         QVERIFY(zone.contains(lettering));
         QVERIFY(pixelsNear(seen, lettering, QColor(0xD0, 0x20, 0x20), 120) > 2000);
@@ -64,40 +67,41 @@ private slots:
     void instructionLinesWrapAndAreCutToTheirBoxes()
     {
         ProgramFixture fixture;
-        click(fixture.program().title().window(), "Image7");
+        click(fixture.program().title().window(), form2::instructionsWheel);
         FormWindow& instructions = fixture.program().instructions().window();
         const QImage seen = snapshot(instructions);
         QVERIFY(save(seen, "instructions.png"));
         const QColor ink(0xC0, 0xFF, 0xFF);
-        // Label8 is two lines high and its text takes both; Label10 has room for one.
-        const QRect twoLines = instructions.label("Label8").geometry();
+        // Line 8 is two lines high and its text takes both; line 10 has room for one.
+        const QRect twoLines = instructions[form3::line(8)].geometry();
         const QList<int> rows = inkedRows(seen, twoLines, ink);
         QVERIFY(!rows.isEmpty());
-        QVERIFY2(rows.last() - rows.first() > twoLines.height() / 2, "the second line of Label8 is missing");
+        QVERIFY2(rows.last() - rows.first() > twoLines.height() / 2, "line 8 shows no second line");
         // Between the lines the sea shows untouched: no cut line peeps out below a label (a first
         // line taller than its box is shown whole).
         // (Columns clear of the ship pictures.)
         const QImage sea = catalogue::picture(u"mare").pixmap(1).toImage();
         const int clearLeft = 210, clearRight = 620;
         for (int number = 1; number < 12; ++number) {
-            const QRect box = instructions.label(QStringLiteral("Label%1").arg(number)).paintedArea();
-            const QRect next = instructions.label(QStringLiteral("Label%1").arg(number + 1)).geometry();
+            const QRect box = instructions[form3::line(number)].paintedArea();
+            const QRect next = instructions[form3::line(number + 1)].geometry();
             for (int y = box.bottom() + 1; y < next.top(); ++y)
                 for (int x = clearLeft; x <= clearRight; ++x)
-                    QVERIFY2(seen.pixel(x, y) == sea.pixel(x, y), qPrintable(QStringLiteral("below Label%1").arg(number)));
+                    QVERIFY2(seen.pixel(x, y) == sea.pixel(x, y), qPrintable(QStringLiteral("below line %1").arg(number)));
         }
     }
 
     void creditsAreWrittenInChalk()
     {
         ProgramFixture fixture;
-        click(fixture.program().title().window(), "Command1");
+        click(fixture.program().title().window(), form2::info);
         FormWindow& credits = fixture.program().credits().window();
         const QImage seen = snapshot(credits);
         QVERIFY(save(seen, "credits.png"));
         QCOMPARE(credits.size(), QSize(322, 240));
-        for (const char* label : {"Label1", "Label2", "Label3", "Label4", "Label5", "Label6"})
-            QVERIFY2(pixelsNear(seen, credits.label(label).geometry(), Qt::white, 60) > 20, label);
+        for (const auto& label : {form4::ok, form4::webAddress, form4::freewareLine, form4::firstContact,
+                                  form4::secondContact, form4::contactRequest})
+            QVERIFY2(pixelsNear(seen, credits[label].geometry(), Qt::white, 60) > 20, qPrintable(label.name));
         QVERIFY(save(snapshot(fixture.program().title().window()), "title-under-credits.png"));
     }
 };

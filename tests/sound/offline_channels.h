@@ -1,7 +1,7 @@
 #pragma once
 
-#include "controls/media_control.h"
 #include "sound/fluid_synth_device.h"
+#include "sound/media_control.h"
 
 #include <QByteArray>
 #include <QString>

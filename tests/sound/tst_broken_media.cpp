@@ -2,9 +2,9 @@
 // each one sounds or stays silent, and none crashes, hangs or holds up the user-interface thread.
 #include "offline_channels.h"
 
-#include "controls/media_control.h"
 #include "sound/channel_mixer.h"
 #include "sound/cues.h"
+#include "sound/media_control.h"
 #include "sound/media_folder.h"
 #include "sound/midi_file.h"
 

@@ -2,8 +2,8 @@
 // and the looping rule restarts only a play that reached the end.
 #include "recording_sequencer.h"
 
-#include "controls/media_control.h"
 #include "sound/cues.h"
+#include "sound/media_control.h"
 
 #include <QTest>
 #include <QWidget>

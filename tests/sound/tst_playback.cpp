@@ -2,10 +2,10 @@
 #include "offline_channels.h"
 #include "quiet_stderr.h"
 
-#include "controls/media_control.h"
 #include "sound/channel_mixer.h"
 #include "sound/cues.h"
 #include "sound/engine_worker.h"
+#include "sound/media_control.h"
 #include "sound/media_folder.h"
 #include "sound/midi_file.h"
 

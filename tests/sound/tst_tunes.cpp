@@ -2,8 +2,8 @@
 // clipping, and music that runs on over its loop point without a gap or a jump in level.
 #include "offline_channels.h"
 
-#include "controls/media_control.h"
 #include "sound/cues.h"
+#include "sound/media_control.h"
 #include "sound/media_folder.h"
 #include "sound/midi_file.h"
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "layouts/vocabulary.h"
+
 #include <QImage>
 #include <QPoint>
 #include <QString>
@@ -17,10 +19,20 @@ namespace corsalba::testing {
 
 // Centre of a control's box, in the window's coordinates.
 QPoint centreOf(const FormWindow& window, const QString& controlName);
+template <typename ControlType>
+QPoint centreOf(const FormWindow& window, const layout::Named<ControlType>& control)
+{
+    return centreOf(window, control.name);
+}
 
 // Press and release of a button at a point of the window, delivered to the widget there.
 void clickAt(QWidget& window, QPoint at, Qt::MouseButton button = Qt::LeftButton);
 void click(const FormWindow& window, const QString& controlName, Qt::MouseButton button = Qt::LeftButton);
+template <typename ControlType>
+void click(const FormWindow& window, const layout::Named<ControlType>& control, Qt::MouseButton button = Qt::LeftButton)
+{
+    click(window, control.name, button);
+}
 
 // The pointer moved (no button held) to a point of the window, seen by the widget there.
 void moveMouse(QWidget& window, QPoint at);

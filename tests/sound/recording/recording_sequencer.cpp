@@ -1,7 +1,7 @@
 #include "recording_sequencer.h"
 
-#include "controls/media_control.h"
 #include "sound/done_notice.h"
+#include "sound/media_control.h"
 
 #include <QWidget>
 

@@ -14,17 +14,17 @@
 // before the title screen is shown. The process ends when the game does.
 //
 // The tunes come from the build's media folder, or from CORSALBA_PROBE_MEDIA_FOLDER when set.
-#include "board/form1.h"
 #include "controls/form_window.h"
 #include "controls/picture_box.h"
 #include "controls/text_box.h"
 #include "monotonic_clock.h"
 #include "resident_memory.h"
 #include "screen_driver.h"
-#include "screens/credits_screen.h"
-#include "screens/instructions_screen.h"
+#include "screens/form1_board.h"
+#include "screens/form2_title.h"
+#include "screens/form3_instructions.h"
+#include "screens/form4_credits.h"
 #include "screens/program.h"
-#include "screens/title_screen.h"
 #include "scripted_random.h"
 #include "sound/media_folder.h"
 

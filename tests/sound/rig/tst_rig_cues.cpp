@@ -16,8 +16,8 @@
 #include "sink_recorder.h"
 #include "sound_server.h"
 
-#include "controls/media_control.h"
 #include "sound/channel_mixer.h"
+#include "sound/media_control.h"
 #include "sound/media_folder.h"
 #include "sound/pulse_output.h"
 

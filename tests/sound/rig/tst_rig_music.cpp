@@ -12,8 +12,8 @@
 #include "sink_recorder.h"
 #include "sound_server.h"
 
-#include "controls/media_control.h"
 #include "sound/cues.h"
+#include "sound/media_control.h"
 #include "sound/media_folder.h"
 #include "sound/midi_file.h"
 #include "sound/pulse_output.h"

@@ -2,7 +2,7 @@
 
 #include "board/round.h"
 #include "controls/form.h"
-#include "layouts/board_layout.h"
+#include "screens/form1_board_layout.h"
 #include "sound/cues.h"
 
 #include <array>

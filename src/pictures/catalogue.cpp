@@ -1,8 +1,8 @@
-#include "layouts/pictures/catalogue.h"
+#include "pictures/catalogue.h"
 
-#include "layouts/pictures/backgrounds.h"
-#include "layouts/pictures/svg_rendering.h"
-#include "layouts/pictures/wrecks.h"
+#include "pictures/backgrounds.h"
+#include "pictures/svg_rendering.h"
+#include "pictures/wrecks.h"
 
 #include <QHash>
 

@@ -1,6 +1,6 @@
-#include "layouts/instructions_layout.h"
+#include "screens/form3_instructions_layout.h"
 
-#include "layouts/credits.h"
+#include "screens/credit_lines.h"
 
 namespace corsalba::layout {
 namespace {
@@ -35,7 +35,7 @@ constexpr Line lines[] = {
 constexpr double headingPoints = 14.25;
 constexpr double linePoints = 12;
 
-Control decoration(const char* name, const char* picture, Box box)
+Control decoration(const QString& name, const char* picture, Box box)
 {
     return {.name = name, .kind = Kind::Image, .box = box, .picture = picture, .stretch = true};
 }
@@ -49,7 +49,7 @@ Screen makeInstructionsScreen()
                   .backColor = QColor(0xFF, 0xE0, 0xC0),
                   .picture = "mare"};
     auto& controls = screen.controls;
-    controls.push_back({.name = "Image46", .kind = Kind::Image, .box = {2160, 7440, 855, 840}, .picture = "timone",
+    controls.push_back({.name = form3::quitWheel.name, .kind = Kind::Image, .box = {2160, 7440, 855, 840}, .picture = "timone",
                         .toolTip = "TORNA IN PORTO", .mouseIcon = "manina", .stretch = true});
     controls.push_back(decoration("Image37", "nave3", {5400, -120, 1260, 1260}));
     controls.push_back(decoration("Image40", "nave4", {1200, 360, 1665, 1665}));
@@ -57,17 +57,17 @@ Screen makeInstructionsScreen()
     controls.push_back(decoration("Image38", "nave2", {720, 2640, 2055, 2055}));
     controls.push_back(decoration("Image39", "nave5", {9480, 240, 1740, 1740}));
     controls.push_back(decoration("Image41", "nave5", {9600, 2880, 1740, 1740}));
-    controls.push_back(decoration("Image43", "sommergibile", {10080, 6600, 1740, 1740}));
+    controls.push_back(decoration(form3::submarine.name, "sommergibile", {10080, 6600, 1740, 1740}));
     for (int number = int(std::size(lines)); number >= 1; --number) {
         const Line& line = lines[number - 1];
-        controls.push_back({.name = QStringLiteral("Label%1").arg(number), .kind = Kind::Label,
+        controls.push_back({.name = form3::line(number).name, .kind = Kind::Label,
                             .box = {lineLeft, line.top, lineWidth, line.height},
                             .caption = QString::fromUtf8(line.text), .foreColor = lightCyan,
                             .font = {"Tahoma", number == 1 ? headingPoints : linePoints, true},
                             .alignment = Alignment::Center, .backStyle = BackStyle::Transparent,
                             .tabIndex = number});
     }
-    controls.push_back({.name = "Command2", .kind = Kind::Button, .box = {4680, 7920, 2535, 375},
+    controls.push_back({.name = form3::toBoard.name, .kind = Kind::Button, .box = {4680, 7920, 2535, 375},
                         .caption = "CORSALBA", .backColor = QColor(0x00, 0xFF, 0xFF),
                         .font = {"MS Sans Serif", 8.25, true}, .tabIndex = 0});
     return screen;
@@ -82,3 +82,9 @@ const Screen& instructionsScreen()
 }
 
 } // namespace corsalba::layout
+
+namespace corsalba::form3 {
+
+Named<Label> line(int number) { return {layout::numbered("Label", number)}; }
+
+} // namespace corsalba::form3

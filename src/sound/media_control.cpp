@@ -1,4 +1,4 @@
-#include "controls/media_control.h"
+#include "sound/media_control.h"
 
 #include "sound/sequencer_device.h"
 

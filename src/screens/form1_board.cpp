@@ -1,23 +1,17 @@
-#include "board/form1.h"
+#include "screens/form1_board.h"
 
 #include "board/random_source.h"
 #include "controls/button.h"
 #include "controls/keyboard_grid.h"
-#include "controls/media_control.h"
 #include "controls/picture_box.h"
 #include "controls/surface.h"
 #include "controls/text_box.h"
 #include "controls/windowless.h"
 #include "sound/cues.h"
+#include "sound/media_control.h"
 
 namespace corsalba {
 namespace {
-
-using layout::numbered;
-
-constexpr int firstShipTemplate = 25; // Image25..Image30: ships 1..6
-constexpr int firstSunkTemplate = 31; // Image31..Image36: the same ships answered right
-constexpr int firstRowLabel = 7;      // Label7..Label10; Label1..Label6 are the columns
 
 // What a cell shows, as assistive technology reads it.
 QString cellName(int cell, const Round::Cell& state)
@@ -45,28 +39,28 @@ Form1::Form1(RandomSource& random) : Form(layout::boardScreen()), round_(random,
 
 void Form1::takeControls()
 {
-    FormWindow& screen = window();
-    controls_.navi = &screen.button("Command1");
-    controls_.esci = &screen.button("Command2");
-    controls_.back = &screen.image("Image46");
-    controls_.messageStrip = &screen.pictureBox("Picture40");
-    controls_.playerBoxes = {nullptr, &screen.pictureBox("Picture37"), &screen.pictureBox("Picture38")};
-    controls_.emptyCell = &screen.image("Image44");
+    const FormWindow& screen = window();
+    controls_.navi = &screen[form1::navi];
+    controls_.esci = &screen[form1::esci];
+    controls_.back = &screen[form1::backWheel];
+    controls_.messageStrip = &screen[form1::messageStrip];
+    controls_.playerBoxes = {nullptr, &screen[form1::playerBox(1)], &screen[form1::playerBox(2)]};
+    controls_.emptyCell = &screen[form1::emptyCell];
     for (int column = 1; column <= Round::columns; ++column)
-        controls_.columnNumbers[column] = &screen.label(numbered("Label", column));
+        controls_.columnNumbers[column] = &screen[form1::columnNumber(column)];
     for (int row = 1; row <= Round::rows; ++row)
-        controls_.rowNumbers[row] = &screen.label(numbered("Label", firstRowLabel + row - 1));
+        controls_.rowNumbers[row] = &screen[form1::rowNumber(row)];
     for (int ship = 1; ship <= Round::ships; ++ship) {
-        controls_.shipTemplates[ship] = &screen.image(numbered("Image", firstShipTemplate + ship - 1));
-        controls_.sunkTemplates[ship] = &screen.image(numbered("Image", firstSunkTemplate + ship - 1));
+        controls_.shipTemplates[ship] = &screen[form1::shipTemplate(ship)];
+        controls_.sunkTemplates[ship] = &screen[form1::sunkTemplate(ship)];
     }
     for (int cell = 1; cell <= Round::cells; ++cell) {
-        controls_.caselle[cell] = &screen.image(numbered("Image", cell));
-        controls_.risposte[cell] = &screen.textBox(numbered("Text", cell));
-        controls_.segni[cell] = &screen.shape(numbered("Shape", cell));
+        controls_.caselle[cell] = &screen[form1::casella(cell)];
+        controls_.risposte[cell] = &screen[form1::risposta(cell)];
+        controls_.segni[cell] = &screen[form1::segno(cell)];
     }
-    controls_.channels.emplace(cues::BoardChannels{screen.mediaControl("MMControl1"), screen.mediaControl("MMControl2"),
-                                                   screen.mediaControl("MMControl3"), screen.mediaControl("MMControl4")});
+    controls_.channels.emplace(cues::BoardChannels{screen[form1::wrongAnswerTune], screen[form1::rightAnswerTune],
+                                                   screen[form1::player1Music], screen[form1::player2Music]});
 }
 
 // The load event: every control as laid out, the templates hidden; the round keeps its record.

@@ -1,10 +1,10 @@
-#include "screens/credits_screen.h"
+#include "screens/form4_credits.h"
 
 #include "controls/surface.h"
 #include "controls/windowless.h"
-#include "layouts/credits_layout.h"
+#include "screens/form2_title.h"
+#include "screens/form4_credits_layout.h"
 #include "screens/program.h"
-#include "screens/title_screen.h"
 #include "sound/cues.h"
 
 namespace corsalba {
@@ -16,11 +16,11 @@ void Form4::onLoad()
     FormWindow& screen = window();
     if (FormWindow* title = program_.title().windowIfLoaded())
         screen.stayAbove(*title);
-    Label& ok = screen.label("Label1");
+    Label& ok = screen[form4::ok];
     const auto frameOk = [&ok](layout::BorderStyle style) { return [&ok, style] { ok.setBorderStyle(style); }; };
     connect(&ok, &Label::mouseMoved, this, frameOk(layout::BorderStyle::Single));
-    connect(&screen.label("Label2"), &Label::mouseMoved, this, frameOk(layout::BorderStyle::None));
-    connect(&screen.label("Label3"), &Label::mouseMoved, this, frameOk(layout::BorderStyle::None));
+    connect(&screen[form4::webAddress], &Label::mouseMoved, this, frameOk(layout::BorderStyle::None));
+    connect(&screen[form4::freewareLine], &Label::mouseMoved, this, frameOk(layout::BorderStyle::None));
     connect(&screen.surface(), &Surface::backgroundMouseMoved, this, frameOk(layout::BorderStyle::None));
     connect(&ok, &Label::clicked, this, &Form4::backToTitle);
 }

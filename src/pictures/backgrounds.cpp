@@ -1,6 +1,6 @@
-#include "layouts/pictures/backgrounds.h"
+#include "pictures/backgrounds.h"
 
-#include "layouts/pictures/svg_rendering.h"
+#include "pictures/svg_rendering.h"
 
 #include <QString>
 

@@ -1,9 +1,9 @@
-#include "screens/instructions_screen.h"
+#include "screens/form3_instructions.h"
 
-#include "board/form1.h"
 #include "controls/button.h"
 #include "controls/windowless.h"
-#include "layouts/instructions_layout.h"
+#include "screens/form1_board.h"
+#include "screens/form3_instructions_layout.h"
 #include "screens/program.h"
 
 namespace corsalba {
@@ -12,12 +12,12 @@ Form3::Form3(Program& program) : Form(layout::instructionsScreen()), program_(pr
 
 void Form3::onLoad()
 {
-    FormWindow& screen = window();
-    connect(&screen.button("Command2"), &Button::clicked, this, [this] {
+    const FormWindow& screen = window();
+    connect(&screen[form3::toBoard], &Button::clicked, this, [this] {
         program_.board().show();
         unload();
     });
-    connect(&screen.image("Image46"), &Image::clicked, &program_, &Program::end);
+    connect(&screen[form3::quitWheel], &Image::clicked, &program_, &Program::end);
 }
 
 } // namespace corsalba

@@ -1,14 +1,14 @@
-#include "screens/title_screen.h"
+#include "screens/form2_title.h"
 
-#include "board/form1.h"
 #include "controls/button.h"
-#include "controls/media_control.h"
 #include "controls/windowless.h"
-#include "layouts/title_layout.h"
-#include "screens/credits_screen.h"
-#include "screens/instructions_screen.h"
+#include "screens/form1_board.h"
+#include "screens/form2_title_layout.h"
+#include "screens/form3_instructions.h"
+#include "screens/form4_credits.h"
 #include "screens/program.h"
 #include "sound/cues.h"
+#include "sound/media_control.h"
 
 namespace corsalba {
 
@@ -16,17 +16,17 @@ Form2::Form2(Program& program) : Form(layout::titleScreen()), program_(program) 
 
 MediaControl& Form2::music() const
 {
-    return window().mediaControl(QStringLiteral("MMControl1"));
+    return window()[form2::music];
 }
 
 void Form2::onLoad()
 {
-    FormWindow& screen = window();
-    connect(&screen.label("Label1"), &Label::clicked, this, &Form2::goToBoard);
-    connect(&screen.label("Label2"), &Label::clicked, this, &Form2::goToBoard);
-    connect(&screen.image("Image7"), &Image::clicked, this, &Form2::goToInstructions);
-    connect(&screen.button("Command1"), &Button::clicked, this, &Form2::openCredits);
-    connect(&screen.image("Image46"), &Image::clicked, this, &Form2::quit);
+    const FormWindow& screen = window();
+    connect(&screen[form2::nameZone], &Label::clicked, this, &Form2::goToBoard);
+    connect(&screen[form2::notice], &Label::clicked, this, &Form2::goToBoard);
+    connect(&screen[form2::instructionsWheel], &Image::clicked, this, &Form2::goToInstructions);
+    connect(&screen[form2::info], &Button::clicked, this, &Form2::openCredits);
+    connect(&screen[form2::quitWheel], &Image::clicked, this, &Form2::quit);
     cues::loopOnDone(music());
     cues::titleMusicOn(music());
 }

@@ -1,6 +1,6 @@
-#include "layouts/pictures/wrecks.h"
+#include "pictures/wrecks.h"
 
-#include "layouts/pictures/svg_rendering.h"
+#include "pictures/svg_rendering.h"
 
 #include <QPainter>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "layouts/pictures/svg_rendering.h"
+#include "pictures/svg_rendering.h"
 
 #include <QPainter>
 #include <QSvgRenderer>

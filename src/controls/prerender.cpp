@@ -1,8 +1,8 @@
-#include "layouts/pictures/prerender.h"
+#include "controls/prerender.h"
 
 #include "controls/pointer.h"
 #include "controls/units.h"
-#include "layouts/pictures/catalogue.h"
+#include "pictures/catalogue.h"
 
 #include <QGuiApplication>
 #include <QScreen>

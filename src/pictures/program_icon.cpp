@@ -1,6 +1,7 @@
-#include "layouts/pictures/catalogue.h"
+#include "pictures/catalogue.h"
 
-#include "layouts/pictures/svg_rendering.h"
+#include "identity.h"
+#include "pictures/svg_rendering.h"
 
 #include <QIconEngine>
 #include <QPainter>
@@ -14,9 +15,6 @@ namespace corsalba::catalogue {
 namespace {
 
 const QString iconPath = QStringLiteral(":/pictures/icon/corsalba.svg");
-// The sides window managers and installers look for (Qt's own SVG engine names none); the
-// package installs bitmaps of the same sides.
-constexpr std::array iconSides{CORSALBA_ICON_SIDES};
 
 QImage renderIcon(QSize size)
 {
@@ -28,7 +26,7 @@ const std::vector<QImage>& iconAtEverySide()
 {
     static const std::vector<QImage> images = [] {
         std::vector<QImage> rendered;
-        for (int side : iconSides)
+        for (int side : identity::iconSides)
             rendered.push_back(renderIcon(QSize(side, side)));
         return rendered;
     }();
@@ -58,7 +56,7 @@ public:
     QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
     {
         QList<QSize> sizes;
-        for (int side : iconSides)
+        for (int side : identity::iconSides)
             sizes.append(QSize(side, side));
         return sizes;
     }

@@ -1,4 +1,4 @@
-#include "controls/picture.h"
+#include "pictures/picture.h"
 
 #include <algorithm>
 #include <utility>
