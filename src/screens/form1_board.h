@@ -10,13 +10,7 @@
 
 namespace corsalba {
 
-class Image;
-class Label;
-class Shape;
-class TextBox;
-class Button;
-class PictureBox;
-class RandomSource;
+class RandomSource; // the control classes are declared beside the layout
 
 // The board screen: it shows the round and hands the players' actions to it.
 class Form1 : public Form {
