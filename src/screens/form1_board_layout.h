@@ -31,7 +31,7 @@ inline const Named<PictureBox> messageStrip{QStringLiteral("Picture40")};
 // The hidden cell whose (empty) picture shows the sea.
 inline const Named<Image> emptyCell{QStringLiteral("Image44")};
 // Pictures only: the ship in the bottom right corner, partly under navi, and the submarine
-// on the left below the row numbers.
+// low on the left.
 inline const Named<Image> cornerShip{QStringLiteral("Image42")};
 inline const Named<Image> submarine{QStringLiteral("Image43")};
 

@@ -26,8 +26,10 @@ Screen makeCreditsScreen()
         .controls = {
             chalkLine(form4::contactRequest.name, {240, 1560, 4455, 495}, {"Tahoma", 8.25, false}, 5,
                       "In caso di riscontro di errori, preghiamo cortesemente di contattarci:"),
-            chalkLine(form4::secondContact.name, {120, 2520, 4575, 255}, {"Tahoma", 8.25, true}, 4, credits::secondContact),
-            chalkLine(form4::firstContact.name, {120, 2160, 4575, 255}, {"Tahoma", 8.25, true}, 3, credits::firstContact),
+            chalkLine(form4::secondContact.name, {120, 2520, 4575, 255}, {"Tahoma", 8.25, true}, 4,
+                      credits::secondContact),
+            chalkLine(form4::firstContact.name, {120, 2160, 4575, 255}, {"Tahoma", 8.25, true}, 3,
+                      credits::firstContact),
             chalkLine(form4::freewareLine.name, {120, 600, 4575, 855}, {"Tahoma", 14.25, true}, 2,
                       "         Programmi freeware          per la scuola primaria"),
             chalkLine(form4::webAddress.name, {-720, 120, 6495, 495}, {"Tahoma", 12, true}, 1, credits::webAddress + " "),

@@ -34,7 +34,8 @@ private slots:
     {
         BoardFixture fixture;
         fixture.startRound(knownColumns, knownRows, knownShips);
-        QCOMPARE(captions(fixture.window(), form1::columnNumber, Round::columns), QStringList({"0", "2", "5", "10", "7", "9"}));
+        QCOMPARE(captions(fixture.window(), form1::columnNumber, Round::columns),
+                 QStringList({"0", "2", "5", "10", "7", "9"}));
         QCOMPARE(captions(fixture.window(), form1::rowNumber, Round::rows), QStringList({"0", "6", "4", "1"}));
         QVERIFY(fixture.random().exhausted());
     }
@@ -53,7 +54,8 @@ private slots:
         click(fixture.window(), form1::navi);
         QVERIFY(random.exhausted());
         QCOMPARE(random.reseeds(), 7);
-        QCOMPARE(captions(fixture.window(), form1::columnNumber, Round::columns), QStringList({"6", "5", "4", "3", "2", "1"}));
+        QCOMPARE(captions(fixture.window(), form1::columnNumber, Round::columns),
+                 QStringList({"6", "5", "4", "3", "2", "1"}));
         QCOMPARE(captions(fixture.window(), form1::rowNumber, Round::rows), QStringList({"8", "1", "0", "10"}));
     }
 

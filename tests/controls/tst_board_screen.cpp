@@ -11,8 +11,8 @@
 #include "scripted_random.h"
 
 #include <QApplication>
-#include <QPushButton>
 #include <QHelpEvent>
+#include <QPushButton>
 #include <QTest>
 #include <QToolTip>
 

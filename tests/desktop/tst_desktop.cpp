@@ -162,13 +162,15 @@ private slots:
 
         QTest::newRow("title name zone") << atTitle << Spot{"Form2", form2::nameZone} << "Form1" << "Form1";
         QTest::newRow("title notice") << atTitle << Spot{"Form2", form2::notice} << "Form1" << "Form1";
-        QTest::newRow("title wheel to the instructions") << atTitle << Spot{"Form2", form2::instructionsWheel} << "Form3" << "Form3";
+        QTest::newRow("title wheel to the instructions")
+            << atTitle << Spot{"Form2", form2::instructionsWheel} << "Form3" << "Form3";
         // The credits window lies elsewhere: the second press finds the disabled title screen.
         QTest::newRow("title info") << atTitle << Spot{"Form2", form2::info} << "Form2" << "Form4";
         QTest::newRow("credits OK") << atCredits << Spot{"Form4", form4::ok} << "Form2" << "Form2";
         QTest::newRow("instructions button") << atInstructions << Spot{"Form3", form3::toBoard} << "Form1" << "Form1";
         // The title's quit wheel lies where the board's back wheel was.
-        QTest::newRow("board wheel back to the title") << atBoard << Spot{"Form1", form1::backWheel} << "Form2" << "Form2";
+        QTest::newRow("board wheel back to the title")
+            << atBoard << Spot{"Form1", form1::backWheel} << "Form2" << "Form2";
     }
 
     void aDoubleClickThatChangesTheScreenActsOnce()

@@ -10,7 +10,7 @@ class FormWindow;
 
 namespace corsalba::testing {
 
-// The cell whose answer box this widget is (Text7: 7), or 0 when it is no answer box.
+// The cell whose answer box (form1::risposta) this widget is, or 0 when it is no answer box.
 int cellOfAnswerBox(const QWidget& widget);
 
 // The sum a cell expects, read as a player does from the numbers beside its row and above

@@ -196,8 +196,7 @@ QString Monkey::aFavouriteControl(const FormWindow& window)
 QPoint Monkey::onAFavouriteControl(const FormWindow& window)
 {
     const QString control = aFavouriteControl(window);
-    return control == closeBox ? anywhereIn(window)
-                                              : anywhereIn(boxOf(window, control).intersected(window.rect()));
+    return control == closeBox ? anywhereIn(window) : anywhereIn(boxOf(window, control).intersected(window.rect()));
 }
 
 bool Monkey::letGo(Program& program)
