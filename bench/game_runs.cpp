@@ -16,7 +16,7 @@
 #include "screens/form4_credits_layout.h"
 #include "screens/program.h"
 #include "scripted_random.h"
-#include "sound/media_folder.h"
+#include "sound/fluid_synth_sound.h"
 
 #include <QApplication>
 #include <QTest>
@@ -151,10 +151,10 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("corsalba"));
     QApplication::setApplicationDisplayName(QStringLiteral("Corsalba"));
     const QString scenario = QApplication::arguments().value(1);
-    sound::setMediaFolder(QStringLiteral(CORSALBA_MIDI_DIR));
+    sound::FluidSynthSound sound(QStringLiteral(CORSALBA_MIDI_DIR));
 
     testing::ScriptedRandom random; // the title screen draws nothing; the rounds are scripted
-    Program program(random, [] { QApplication::exit(0); });
+    Program program(random, sound, [] { QApplication::exit(0); });
     Players players(program, random);
     int status = 0;
 

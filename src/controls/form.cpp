@@ -21,7 +21,7 @@ bool shownByAnotherWindow(const Picture& background, const FormWindow& leaving)
 
 } // namespace
 
-Form::Form(const layout::Screen& screen) : screen_(screen) {}
+Form::Form(const layout::Screen& screen, SoundSystem& sound) : screen_(screen), sound_(sound) {}
 
 Form::~Form()
 {
@@ -31,7 +31,7 @@ Form::~Form()
 void Form::show()
 {
     if (!window_) {
-        window_ = new FormWindow(screen_);
+        window_ = new FormWindow(screen_, sound_);
         window_->onCloseRequested = [this] { onCloseRequested(); };
         emit loaded();
         onLoad();

@@ -14,7 +14,8 @@ namespace corsalba {
 class Form : public QObject {
     Q_OBJECT
 public:
-    explicit Form(const layout::Screen& screen);
+    // The screen's sound channels play on sound.
+    Form(const layout::Screen& screen, SoundSystem& sound);
     ~Form() override;
 
     const layout::Screen& screen() const { return screen_; }
@@ -45,6 +46,7 @@ protected:
 
 private:
     const layout::Screen& screen_;
+    SoundSystem& sound_;
     QPointer<FormWindow> window_;
 };
 

@@ -20,7 +20,7 @@
 
 namespace corsalba {
 
-FormWindow::FormWindow(const layout::Screen& screen)
+FormWindow::FormWindow(const layout::Screen& screen, SoundSystem& sound) : sound_(sound)
 {
     accessibility::install();
     setObjectName(screen.name);
@@ -77,7 +77,7 @@ void FormWindow::build(const layout::Control& definition)
         made = new PictureBox(*this, definition);
         break;
     case layout::Kind::MediaControl: {
-        auto* channel = new MediaControl(definition.name, definition.fileName, this);
+        auto* channel = new MediaControl(definition.name, definition.fileName, sound_, this);
         channel->setObjectName(definition.name);
         made = channel;
         break;

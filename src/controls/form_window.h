@@ -18,12 +18,14 @@ class TextBox;
 class Button;
 class PictureBox;
 class MediaControl;
+class SoundSystem;
 
 // A screen's window with its controls, built from the screen's layout.
 class FormWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit FormWindow(const layout::Screen& screen);
+    // The window's sound channels play on sound.
+    FormWindow(const layout::Screen& screen, SoundSystem& sound);
     ~FormWindow() override;
 
     Surface& surface() const { return *surface_; }
@@ -68,6 +70,7 @@ private:
     void build(const layout::Control& definition);
     void orderFocus(const layout::Screen& screen);
 
+    SoundSystem& sound_;
     Surface* surface_;
     QHash<QString, QObject*> controls_;
     std::vector<QWidget*> focusOrder_;

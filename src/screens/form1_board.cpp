@@ -35,7 +35,10 @@ void showPrinted(PictureBox& box, const QStringList& lines)
 
 } // namespace
 
-Form1::Form1(RandomSource& random) : Form(layout::boardScreen()), round_(random, &secondsSinceMidnight) {}
+Form1::Form1(RandomSource& random, SoundSystem& sound)
+    : Form(layout::boardScreen(), sound), round_(random, &secondsSinceMidnight)
+{
+}
 
 void Form1::takeControls()
 {

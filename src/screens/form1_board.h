@@ -21,7 +21,7 @@ public:
     static constexpr quint32 player2Colour = 16711680;
     static inline const QString& roundOverMessage = Round::roundOverMessage;
 
-    explicit Form1(RandomSource& random);
+    Form1(RandomSource& random, SoundSystem& sound);
 
     // The game, which outlives the screen's window.
     const Round& round() const { return round_; }

@@ -12,7 +12,7 @@
 
 namespace corsalba {
 
-Form2::Form2(Program& program) : Form(layout::titleScreen()), program_(program) {}
+Form2::Form2(Program& program, SoundSystem& sound) : Form(layout::titleScreen(), sound), program_(program) {}
 
 MediaControl& Form2::music() const
 {

@@ -11,7 +11,7 @@ class MediaControl;
 class Form2 : public Form {
     Q_OBJECT
 public:
-    explicit Form2(Program& program);
+    Form2(Program& program, SoundSystem& sound);
 
     // The title music channel; only while loaded.
     MediaControl& music() const;

@@ -8,7 +8,7 @@
 
 namespace corsalba {
 
-Form3::Form3(Program& program) : Form(layout::instructionsScreen()), program_(program) {}
+Form3::Form3(Program& program, SoundSystem& sound) : Form(layout::instructionsScreen(), sound), program_(program) {}
 
 void Form3::onLoad()
 {

@@ -10,7 +10,7 @@ class Program;
 class Form3 : public Form {
     Q_OBJECT
 public:
-    explicit Form3(Program& program);
+    Form3(Program& program, SoundSystem& sound);
 
 protected:
     void onLoad() override;

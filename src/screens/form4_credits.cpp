@@ -9,7 +9,7 @@
 
 namespace corsalba {
 
-Form4::Form4(Program& program) : Form(layout::creditsScreen()), program_(program) {}
+Form4::Form4(Program& program, SoundSystem& sound) : Form(layout::creditsScreen(), sound), program_(program) {}
 
 void Form4::onLoad()
 {

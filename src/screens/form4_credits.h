@@ -10,7 +10,7 @@ class Program;
 class Form4 : public Form {
     Q_OBJECT
 public:
-    explicit Form4(Program& program);
+    Form4(Program& program, SoundSystem& sound);
 
 protected:
     void onLoad() override;

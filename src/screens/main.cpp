@@ -2,6 +2,8 @@
 #include "identity.h"
 #include "screens/display.h"
 #include "screens/program.h"
+#include "sound/fluid_synth_sound.h"
+#include "sound/media_folder.h"
 
 #include <QApplication>
 
@@ -17,7 +19,8 @@ int main(int argc, char* argv[])
     QGuiApplication::setDesktopFileName(QString::fromLatin1(corsalba::identity::appId));
 
     corsalba::SystemRandomSource random;
-    corsalba::Program program(random, [] { QApplication::exit(0); });
+    corsalba::sound::FluidSynthSound sound(corsalba::sound::defaultMediaFolder());
+    corsalba::Program program(random, sound, [] { QApplication::exit(0); });
     program.start();
     return QApplication::exec();
 }

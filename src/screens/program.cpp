@@ -8,10 +8,10 @@
 
 namespace corsalba {
 
-Program::Program(RandomSource& random, std::function<void()> endProgram)
-    : endProgram_(std::move(endProgram)), board_(std::make_unique<Form1>(random)),
-      title_(std::make_unique<Form2>(*this)), instructions_(std::make_unique<Form3>(*this)),
-      credits_(std::make_unique<Form4>(*this)),
+Program::Program(RandomSource& random, SoundSystem& sound, std::function<void()> endProgram)
+    : endProgram_(std::move(endProgram)), board_(std::make_unique<Form1>(random, sound)),
+      title_(std::make_unique<Form2>(*this, sound)), instructions_(std::make_unique<Form3>(*this, sound)),
+      credits_(std::make_unique<Form4>(*this, sound)),
       titlePictures_(std::make_unique<pictures::Prerender>(title_->screen()))
 {
     connect(board_.get(), &Form1::endRequested, this, &Program::end);

@@ -15,6 +15,7 @@ class Form2;
 class Form3;
 class Form4;
 class RandomSource;
+class SoundSystem;
 namespace pictures {
 class Prerender;
 }
@@ -23,8 +24,9 @@ class Prerender;
 class Program : public QObject {
     Q_OBJECT
 public:
-    // endProgram stops the process (the event loop); it runs once every window and sound is gone.
-    Program(RandomSource& random, std::function<void()> endProgram);
+    // The screens draw from random and sound on sound. endProgram stops the process (the event
+    // loop); it runs once every window and sound is gone.
+    Program(RandomSource& random, SoundSystem& sound, std::function<void()> endProgram);
     ~Program() override;
 
     Form1& board() { return *board_; }

@@ -1,14 +1,18 @@
 #include "sound/fluid_synth_device.h"
 
+#include "sound/channel_engine.h"
+#include "sound/channel_mixer.h"
 #include "sound/engine_worker.h"
 #include "sound/media_file.h"
-#include "sound/media_folder.h"
 #include "sound/midi_file.h"
+#include "sound/sound_font.h"
 #include "sound/speaker_output.h"
 
 #include <algorithm>
 #include <functional>
 #include <mutex>
+#include <optional>
+#include <utility>
 
 namespace corsalba::sound {
 
@@ -64,10 +68,20 @@ void FluidSynthDevice::Handoff::buildRequested(const std::function<void()>& anno
     announce();
 }
 
-FluidSynthDevice::FluidSynthDevice(Output output, SoundFontLoader& soundFont)
-    : output_(output), soundFont_(soundFont),
-      ownMixer_(output == Output::Offline ? std::make_unique<ChannelMixer>() : nullptr),
-      mixer_(ownMixer_ ? *ownMixer_ : speakerOutput().mixer()), doneNotice_([this] { deliverDone(); }),
+FluidSynthDevice::FluidSynthDevice(QString path, Reports reports, SoundFontLoader& soundFont, SpeakerOutput& speakers)
+    : FluidSynthDevice(std::move(path), std::move(reports), soundFont, &speakers)
+{
+}
+
+FluidSynthDevice::FluidSynthDevice(QString path, Reports reports, SoundFontLoader& soundFont)
+    : FluidSynthDevice(std::move(path), std::move(reports), soundFont, nullptr)
+{
+}
+
+FluidSynthDevice::FluidSynthDevice(QString path, Reports reports, SoundFontLoader& soundFont, SpeakerOutput* speakers)
+    : path_(std::move(path)), reports_(std::move(reports)), soundFont_(soundFont), speakers_(speakers),
+      ownMixer_(speakers ? nullptr : std::make_unique<ChannelMixer>()),
+      mixer_(speakers ? speakers->mixer() : *ownMixer_), doneNotice_([this] { playReachedEnd(); }),
       handoff_(std::make_shared<Handoff>())
 {
     handoff_->channel = &context_;
@@ -77,21 +91,21 @@ FluidSynthDevice::FluidSynthDevice(Output output, SoundFontLoader& soundFont)
 
 FluidSynthDevice::~FluidSynthDevice()
 {
-    close();
+    unload();
     const std::scoped_lock lock(handoff_->mutex);
     handoff_->channel = nullptr;
 }
 
-void FluidSynthDevice::open(const QString& fileName)
+void FluidSynthDevice::load()
 {
-    close(); // an open channel is opened afresh, at position 0
-    path_ = localMediaPath(fileName);
-    if (path_.isEmpty())
+    unload();
+    if (path_.isEmpty()) {
+        reports_.failed();
         return;
-    open_ = true;
-    if (output_ == Output::Speakers) {
-        QObject::connect(&speakerOutput(), &SpeakerOutput::unavailable, &context_, [this] { close(); });
-        speakerOutput().want();
+    }
+    if (speakers_) {
+        QObject::connect(speakers_, &SpeakerOutput::unavailable, &context_, [this] { reports_.failed(); });
+        speakers_->want();
     }
     if (soundFont_.isFinished())
         requestEngine();
@@ -104,7 +118,7 @@ void FluidSynthDevice::requestEngine()
 {
     std::shared_ptr<LoadedSoundFont> font = soundFont_.font();
     if (!font) {
-        close();
+        reports_.failed();
         return;
     }
     const int build = ++builds_;
@@ -132,15 +146,12 @@ void FluidSynthDevice::adoptEngine()
     if (!delivered)
         return; // already taken
     if (!delivered->engine) {
-        close();
+        reports_.failed();
         return;
     }
     engine_ = std::move(delivered->engine);
     length_ = delivered->length;
-    if (playing_) {
-        startPlayer(startOf(startPoint_.value_or(heldPosition_)));
-        startPoint_.reset();
-    }
+    reports_.ready(length_);
 }
 
 void FluidSynthDevice::releaseEngine()
@@ -162,82 +173,43 @@ void FluidSynthDevice::releaseEngine()
     }
 }
 
-void FluidSynthDevice::play()
+void FluidSynthDevice::start(qint32 fromTick)
 {
-    if (!open_ || (playing_ && !startPoint_ && position() < length_))
-        return; // already playing on from where it is
-    playing_ = true;
-    if (!engine_) {
-        doneNotice_.renew(); // the play starts, from the start point if set, once the engine arrives
+    if (!engine_)
         return;
-    }
-    const qint32 from = startOf(startPoint_.value_or(position()));
-    startPoint_.reset();
-    startPlayer(from);
-}
-
-qint32 FluidSynthDevice::startOf(qint32 wanted) const
-{
-    const qint32 from = std::clamp(wanted, 0, length_);
-    return from < length_ ? from : 0; // a play at the end starts the file again
-}
-
-void FluidSynthDevice::startPlayer(qint32 from)
-{
     // Breaking off a play mid-file is a cut; at the end of the file the last notes ring on.
-    const bool cut = playerRunning_ && position() < length_;
-    mixer_.play(engine_, from, doneNotice_.renew(), cut);
-    playerRunning_ = true;
+    const bool cut = running_ && engine_->currentTick() < length_;
+    mixer_.play(engine_, fromTick, doneNotice_.renew(), cut);
+    running_ = true;
 }
 
-void FluidSynthDevice::holdPosition()
+void FluidSynthDevice::halt()
 {
-    if (playerRunning_)
-        heldPosition_ = engine_->currentTick();
-    playerRunning_ = false;
-}
-
-void FluidSynthDevice::stop()
-{
-    if (!open_)
-        return;
     doneNotice_.renew();
-    playing_ = false;
-    holdPosition();
+    running_ = false;
     if (engine_)
         mixer_.stop(engine_);
 }
 
-void FluidSynthDevice::close()
+void FluidSynthDevice::unload()
 {
     doneNotice_.renew();
     QObject::disconnect(&soundFont_, nullptr, &context_, nullptr);
-    if (output_ == Output::Speakers)
-        QObject::disconnect(&speakerOutput(), nullptr, &context_, nullptr);
+    if (speakers_)
+        QObject::disconnect(speakers_, nullptr, &context_, nullptr);
     releaseEngine();
-    path_.clear();
     length_ = 0;
-    heldPosition_ = 0;
-    startPoint_.reset();
-    open_ = false;
-    playing_ = false;
-    playerRunning_ = false;
+    running_ = false;
 }
 
-qint32 FluidSynthDevice::position() const
+qint32 FluidSynthDevice::currentTick() const
 {
-    return playerRunning_ ? engine_->currentTick() : heldPosition_;
-}
-
-void FluidSynthDevice::setFrom(qint32 startPoint)
-{
-    if (open_)
-        startPoint_ = startPoint;
+    return engine_ ? engine_->currentTick() : 0;
 }
 
 void FluidSynthDevice::render(std::span<float> left, std::span<float> right)
 {
-    if (output_ != Output::Offline) {
+    if (!ownMixer_) {
         std::ranges::fill(left, 0.0f);
         std::ranges::fill(right, 0.0f);
         return;
@@ -249,14 +221,11 @@ void FluidSynthDevice::render(std::span<float> left, std::span<float> right)
     mixer_.mix(left, right);
 }
 
-void FluidSynthDevice::deliverDone()
+void FluidSynthDevice::playReachedEnd()
 {
-    // The player itself runs on while the last notes die away; the channel is at its end.
-    heldPosition_ = length_;
-    playerRunning_ = false;
-    playing_ = false;
-    if (doneHandler_)
-        doneHandler_(kNotifySuccessful);
+    // The player itself runs on while the last notes die away.
+    running_ = false;
+    reports_.reachedEnd();
 }
 
 } // namespace corsalba::sound

@@ -1,87 +1,74 @@
 #pragma once
 
-#include "sound/channel_engine.h"
-#include "sound/channel_mixer.h"
 #include "sound/done_notice.h"
+#include "sound/sample_rate.h"
 #include "sound/sequencer_device.h"
-#include "sound/sound_font.h"
 
 #include <QObject>
 #include <QString>
 
 #include <memory>
-#include <optional>
 #include <span>
 
 namespace corsalba::sound {
 
-// A sequencer on FluidSynth: each open channel has its own synth and player, made after
-// "Open" and released at "Close", so channels never disturb each other. The file is read
-// and checked, and the engine made and released, on the engine worker, so no command waits
-// for a disk or a synth: a channel sounds as soon as its engine is ready, and takes its
-// length from the file then. Only the latest Open of a channel is ever built: however many
-// Opens and Closes come meanwhile, a channel has at most one build waiting. The synths share
-// one soundfont; a channel opened before it has loaded starts sounding once it has. A mixer
-// plays the engines, fading out every sound that a command cuts short.
+class ChannelEngine;
+class ChannelMixer;
+class SoundFontLoader;
+class SpeakerOutput;
+
+// A sequencer on FluidSynth: each loaded file has its own synth and player, made at load()
+// and released at unload(), so channels never disturb each other. The file is read and
+// checked, and the engine made and released, on the engine worker, so no command waits for a
+// disk or a synth: ready follows once the engine is there. Only the latest load is ever
+// built: however many loads and unloads come meanwhile, a device has at most one build
+// waiting. The synths share one soundfont; a file loaded before it has loaded waits for it.
+// A mixer plays the engines, fading out every sound that a start or halt cuts short.
 class FluidSynthDevice final : public SequencerDevice {
 public:
-    enum class Output {
-        Speakers, // the program's speaker output; none available closes the channel
-        Offline,  // a mixer of the channel's own, pulled by render()
-    };
-    static constexpr int kSampleRate = ChannelEngine::kSampleRate;
+    static constexpr int kSampleRate = sound::kSampleRate;
     // Our tunes are a few kilobytes, and 256 KiB holds any ordinary song. The synth's player
     // keeps some 40 bytes for each event and reads the whole file at its first play, on the
     // output's thread: the size bounds both.
     static constexpr qint64 kMaxFileBytes = 256 << 10;
 
-    explicit FluidSynthDevice(Output output, SoundFontLoader& soundFont = sharedSoundFont());
+    // path: the file's local path; empty when the channel names nothing that can be loaded.
+    // Sounds through speakers, which failing fails the device.
+    FluidSynthDevice(QString path, Reports reports, SoundFontLoader& soundFont, SpeakerOutput& speakers);
+    // Offline: a mixer of its own, pulled by render().
+    FluidSynthDevice(QString path, Reports reports, SoundFontLoader& soundFont);
     ~FluidSynthDevice() override;
 
-    void open(const QString& fileName) override;
-    void play() override;
-    void stop() override;
-    void close() override;
+    void load() override;
+    void unload() override;
+    void start(qint32 fromTick) override;
+    void halt() override;
+    qint32 currentTick() const override;
 
-    qint32 position() const override;
-    qint32 length() const override { return length_; }
-    void setFrom(qint32 startPoint) override;
-
-    bool isOpen() const override { return open_; }
-    bool isPlaying() const override { return playing_; }
-
-    void setDoneHandler(DoneHandler handler) override { doneHandler_ = std::move(handler); }
-
-    // Offline output: mixes the next left.size() stereo frames, advancing the player, once
-    // any engine on its way has arrived. Silence while no engine sounds.
+    // Offline: mixes the next left.size() stereo frames, advancing the player, once any
+    // engine on its way has arrived. Silence while no engine sounds.
     void render(std::span<float> left, std::span<float> right);
 
 private:
     struct Handoff;
 
+    FluidSynthDevice(QString path, Reports reports, SoundFontLoader& soundFont, SpeakerOutput* speakers);
     void requestEngine();
     void adoptEngine();
     void releaseEngine();
-    qint32 startOf(qint32 wanted) const; // where a play wanted from there starts in the file
-    void startPlayer(qint32 from);
-    void holdPosition(); // keeps the position where the player is now, whatever it does next
-    void deliverDone();
+    void playReachedEnd();
 
-    QObject context_; // ends the waits for the soundfont and the output when the channel goes away
-    Output output_;
+    QObject context_; // ends the waits for the soundfont and the output when the device goes away
+    const QString path_;
+    const Reports reports_;
     SoundFontLoader& soundFont_;
+    SpeakerOutput* speakers_;                // null offline
     std::unique_ptr<ChannelMixer> ownMixer_; // offline only
     ChannelMixer& mixer_;
     DoneNotice doneNotice_;
-    DoneHandler doneHandler_;
 
-    QString path_;
-    qint32 length_ = 0; // once the engine has arrived
-    qint32 heldPosition_ = 0; // the position while the player is not running
-    std::optional<qint32> startPoint_;
-    bool open_ = false;
-    bool playing_ = false;
-    bool playerRunning_ = false;
+    qint32 length_ = 0;   // once the engine has arrived
+    bool running_ = false; // started, and neither halted nor at the end
     int builds_ = 0;
     std::shared_ptr<Handoff> handoff_;
     std::shared_ptr<ChannelEngine> engine_;

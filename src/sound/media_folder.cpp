@@ -11,21 +11,6 @@ namespace {
 constexpr QStringView kBuildTreeFolder = u"Midi";
 constexpr QStringView kInstalledFolder = u"../share/corsalba/Midi";
 
-QString& overriddenFolder()
-{
-    static QString folder;
-    return folder;
-}
-
-QString defaultFolder()
-{
-    const QDir programDir(QCoreApplication::applicationDirPath());
-    const QString besideProgram = programDir.filePath(kBuildTreeFolder.toString());
-    if (QFileInfo(besideProgram).isDir())
-        return besideProgram;
-    return QDir::cleanPath(programDir.filePath(kInstalledFolder.toString()));
-}
-
 // A bare file name: nothing that could name another folder or device.
 bool isPlainFileName(QStringView name)
 {
@@ -40,25 +25,23 @@ bool isPlainFileName(QStringView name)
 
 } // namespace
 
-QString mediaFolder()
+QString defaultMediaFolder()
 {
-    const QString& folder = overriddenFolder();
-    return folder.isEmpty() ? defaultFolder() : folder;
+    const QDir programDir(QCoreApplication::applicationDirPath());
+    const QString besideProgram = programDir.filePath(kBuildTreeFolder.toString());
+    if (QFileInfo(besideProgram).isDir())
+        return besideProgram;
+    return QDir::cleanPath(programDir.filePath(kInstalledFolder.toString()));
 }
 
-void setMediaFolder(QString folder)
-{
-    overriddenFolder() = std::move(folder);
-}
-
-QString localMediaPath(QStringView layoutFileName)
+QString localMediaPath(const QString& mediaFolder, QStringView layoutFileName)
 {
     if (!layoutFileName.startsWith(kLayoutMediaFolder))
         return {};
     const QStringView name = layoutFileName.sliced(kLayoutMediaFolder.size());
     if (!isPlainFileName(name))
         return {};
-    return QDir(mediaFolder()).filePath(name.toString());
+    return QDir(mediaFolder).filePath(name.toString());
 }
 
 } // namespace corsalba::sound

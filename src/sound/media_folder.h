@@ -8,15 +8,12 @@ namespace corsalba::sound {
 // The folder the layouts name in their channels' file names.
 inline constexpr QStringView kLayoutMediaFolder = u"C:\\Programmi\\Corsalba20\\Midi\\";
 
-// The local folder that stands for kLayoutMediaFolder: Midi/ beside the executable in the
-// build tree, <prefix>/share/corsalba/Midi/ when installed.
-QString mediaFolder();
+// The program's local folder that stands for kLayoutMediaFolder: Midi/ beside the executable
+// in the build tree, <prefix>/share/corsalba/Midi/ when installed.
+QString defaultMediaFolder();
 
-// Points the media folder elsewhere (tests); an empty folder restores the default.
-void setMediaFolder(QString folder);
-
-// The local path of a layout file name, or an empty string when the name does not lie
-// directly in kLayoutMediaFolder. The file's name is kept exactly, case included.
-QString localMediaPath(QStringView layoutFileName);
+// The path in mediaFolder of a layout file name, or an empty string when the name does not
+// lie directly in kLayoutMediaFolder. The file's name is kept exactly, case included.
+QString localMediaPath(const QString& mediaFolder, QStringView layoutFileName);
 
 } // namespace corsalba::sound

@@ -1,55 +1,39 @@
 #pragma once
 
-#include <QString>
 #include <QtGlobal>
 
 #include <functional>
-#include <memory>
 
 namespace corsalba {
 
-class MediaControl;
-
-// The MIDI sequencer behind one sound channel. It keeps the channel's state: a command that
-// cannot be carried out (a closed channel, a missing file) does nothing.
+// What sounds one channel's file. It only loads the file, plays it from a tick, stops, and
+// says where its player is and what happened; what each command word does with the channel
+// is the MediaControl's to decide.
 class SequencerDevice {
 public:
-    // Receives the done notification on the user-interface thread, after the handler that
-    // sent the command has returned.
-    using DoneHandler = std::function<void(int notifyCode)>;
+    // Each is called on the user-interface thread, never from within a command's handler
+    // unless said.
+    struct Reports {
+        // The file is loaded and its length known: plays may start.
+        std::function<void(qint32 lengthTicks)> ready;
+        // The play started last has run to the end of the file. Never after a later
+        // start, halt or unload.
+        std::function<void()> reachedEnd;
+        // The file or the output cannot sound; may come from within load().
+        std::function<void()> failed;
+    };
 
-    virtual ~SequencerDevice() = default;
+    virtual ~SequencerDevice() = default; // unloads
 
-    // fileName as the layout writes it; the device maps it into the media folder.
-    virtual void open(const QString& fileName) = 0;
-    virtual void play() = 0;
-    virtual void stop() = 0;
-    virtual void close() = 0;
-
-    virtual qint32 position() const = 0;
-    virtual qint32 length() const = 0;
-    virtual void setFrom(qint32 startPoint) = 0;
-
-    virtual bool isOpen() const = 0;
-    virtual bool isPlaying() const = 0;
-
-    virtual void setDoneHandler(DoneHandler handler) = 0;
+    // Starts loading the channel's file afresh; ready or failed follows.
+    virtual void load() = 0;
+    // Silences and lets go of the file; harmless when nothing is loaded.
+    virtual void unload() = 0;
+    // Once ready: plays from fromTick, a tick before the end of the file.
+    virtual void start(qint32 fromTick) = 0;
+    virtual void halt() = 0;
+    // Where the player is in the file, once ready.
+    virtual qint32 currentTick() const = 0;
 };
 
-namespace sound {
-
-// The notification code of a play that reached the end of its file.
-inline constexpr int kNotifySuccessful = 1;
-
-using SequencerFactory = std::function<std::unique_ptr<SequencerDevice>(const MediaControl& channel)>;
-
-// The device for a new channel, made by the installed factory (FluidSynth on the speakers
-// unless replaced).
-std::unique_ptr<SequencerDevice> makeSequencerDevice(const MediaControl& channel);
-
-// Replaces the process-wide factory and returns the previous one; an empty factory restores
-// the production one. For tests.
-SequencerFactory setSequencerFactory(SequencerFactory factory);
-
-} // namespace sound
 } // namespace corsalba

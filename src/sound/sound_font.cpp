@@ -115,22 +115,4 @@ std::shared_ptr<LoadedSoundFont> SoundFontLoader::font() const
     return finished_.load() ? font_ : nullptr;
 }
 
-SoundFontLoader& sharedSoundFont()
-{
-    static SoundFontLoader loader(QString::fromUtf8(kSoundFontPath));
-    return loader;
-}
-
-namespace {
-
-void startLoadingSharedSoundFont()
-{
-    sharedSoundFont().start();
-}
-
-// Loading starts as the application object is made, long before the first window opens.
-Q_COREAPP_STARTUP_FUNCTION(startLoadingSharedSoundFont)
-
-} // namespace
-
 } // namespace corsalba::sound

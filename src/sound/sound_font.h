@@ -59,7 +59,4 @@ private:
     std::atomic<bool> finished_ {false};
 };
 
-// The process-wide TimGM6mb loader; it starts loading as the application object is created.
-SoundFontLoader& sharedSoundFont();
-
 } // namespace corsalba::sound

@@ -137,10 +137,4 @@ void SpeakerOutput::giveUp()
     emit unavailable();
 }
 
-SpeakerOutput& speakerOutput()
-{
-    static SpeakerOutput output;
-    return output;
-}
-
 } // namespace corsalba::sound

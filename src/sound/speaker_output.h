@@ -13,7 +13,7 @@ class SoundCard;
 
 // Where the channels are heard: one output for the whole program, through the desktop's
 // sound server if there is one, else straight to the sound card through FluidSynth's ALSA
-// driver. Made when a channel first opens; every channel's engine plays through its mixer.
+// driver. Made with the first channel; every channel's engine plays through its mixer.
 // Lives on the user-interface thread.
 class SpeakerOutput : public QObject {
     Q_OBJECT
@@ -45,8 +45,5 @@ private:
     std::unique_ptr<PulseOutput> server_;
     std::shared_ptr<SoundCard> card_;
 };
-
-// The program's output, made on first use.
-SpeakerOutput& speakerOutput();
 
 } // namespace corsalba::sound

@@ -13,7 +13,7 @@ constexpr int numberChoices = 12;
 constexpr int cellChoices = 24;
 } // namespace
 
-BoardFixture::BoardFixture() : board_(std::make_unique<Form1>(random_))
+BoardFixture::BoardFixture() : board_(std::make_unique<Form1>(random_, recorder_))
 {
     board_->show();
     if (!QTest::qWaitForWindowActive(&board_->window()))

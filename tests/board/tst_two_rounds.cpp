@@ -63,7 +63,7 @@ private slots:
     {
         ChannelRecorder recorder;
         SystemRandomSource random;
-        Form1 board(random);
+        Form1 board(random, recorder);
         board.show();
         QVERIFY(QTest::qWaitForWindowActive(&board.window()));
         FormWindow& window = board.window();

@@ -5,6 +5,7 @@
 #include "controls/text_box.h"
 #include "controls/windowless.h"
 #include "pictures/catalogue.h"
+#include "recording_sequencer.h"
 #include "screen_driver.h"
 #include "screens/form1_board.h"
 #include "screens/form1_board_layout.h"
@@ -34,7 +35,7 @@ class BoardScreenTest : public QObject {
 private slots:
     void init()
     {
-        board_ = std::make_unique<Form1>(random_);
+        board_ = std::make_unique<Form1>(random_, sound_);
         board_->show();
         QVERIFY(QTest::qWaitForWindowExposed(&board_->window()));
     }
@@ -200,6 +201,7 @@ private slots:
     }
 
 private:
+    ChannelRecorder sound_; // unheard
     ScriptedRandom random_;
     std::unique_ptr<Form1> board_;
 };

@@ -2,6 +2,7 @@
 // change it; the screen is read back from the window system (offscreen: the window's buffer).
 #include "controls/button.h"
 #include "controls/form_window.h"
+#include "recording_sequencer.h"
 #include "screens/form1_board_layout.h"
 
 #include <QScreen>
@@ -43,7 +44,7 @@ class ButtonTest : public QObject {
 private slots:
     void init()
     {
-        window_ = std::make_unique<FormWindow>(layout::boardScreen());
+        window_ = std::make_unique<FormWindow>(layout::boardScreen(), sound_);
         window_->show();
         QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
         QTRY_COMPARE(onScreen(*window_, navi()), freshlyPainted(*window_, navi()));
@@ -92,6 +93,7 @@ private slots:
 private:
     Button& navi() { return (*window_)[form1::navi]; }
 
+    testing::ChannelRecorder sound_; // unheard
     std::unique_ptr<FormWindow> window_;
     QImage idle_;
 };

@@ -3,6 +3,7 @@
 #include "controls/form_window.h"
 #include "controls/surface.h"
 #include "controls/windowless.h"
+#include "recording_sequencer.h"
 #include "screens/form1_board_layout.h"
 
 #include <QCursor>
@@ -16,7 +17,8 @@ class PointerTest : public QObject {
 private slots:
     void followsAControlThatChangesUnderTheRestingPointer()
     {
-        FormWindow window(layout::boardScreen());
+        testing::ChannelRecorder sound; // unheard
+        FormWindow window(layout::boardScreen(), sound);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         Surface& surface = window.surface();

@@ -26,12 +26,13 @@ int main(int argc, char* argv[])
         faults += passed ? 0 : 1;
     };
 
-    out << "media folder: " << sound::mediaFolder() << "\n";
+    const QString mediaFolder = sound::defaultMediaFolder();
+    out << "media folder: " << mediaFolder << "\n";
     for (const layout::Screen* screen : layout::allScreens()) {
         for (const layout::Control& control : screen->controls) {
             if (control.kind != layout::Kind::MediaControl)
                 continue;
-            const QString path = sound::localMediaPath(control.fileName);
+            const QString path = sound::localMediaPath(mediaFolder, control.fileName);
             check(QFileInfo(path).isFile(), screen->name + "." + control.name + " plays " + path);
         }
     }

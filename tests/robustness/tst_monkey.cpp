@@ -97,7 +97,7 @@ private slots:
         bool ended = false;
         const auto start = [&] {
             ended = false;
-            program = std::make_unique<Program>(random, [&ended] { ended = true; });
+            program = std::make_unique<Program>(random, recorder, [&ended] { ended = true; });
             program->start();
             settle();
         };

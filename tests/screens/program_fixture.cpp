@@ -33,7 +33,7 @@ Standings standingsOf(Program& program)
 }
 
 ProgramFixture::ProgramFixture()
-    : program_(std::make_unique<Program>(random_, [this] { note(QStringLiteral("end")); }))
+    : program_(std::make_unique<Program>(random_, recorder_, [this] { note(QStringLiteral("end")); }))
 {
     for (Form* form : std::initializer_list<Form*>{&program_->board(), &program_->title(),
                                                    &program_->instructions(), &program_->credits()}) {

@@ -53,7 +53,7 @@ private slots:
         QVERIFY2(catalogueRenderings().isEmpty(), "nothing is rendered before the program is made");
         ChannelRecorder recorder;
         ScriptedRandom random;
-        Program program(random, [] {});
+        Program program(random, recorder, [] {});
 
         const QStringList ahead = catalogueRenderings();
         const qreal ratio = QGuiApplication::primaryScreen()->devicePixelRatio();

@@ -141,7 +141,7 @@ private slots:
     {
         ChannelRecorder recorder;
         ScriptedRandom random;
-        Program program(random, [] {});
+        Program program(random, recorder, [] {});
         program.start();
         QCOMPARE(standingsOf(program), Standings({Standing::Unloaded, Standing::Enabled, Standing::Unloaded,
                                                   Standing::Unloaded}));

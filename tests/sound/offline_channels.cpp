@@ -27,18 +27,18 @@ float Rendering::peak(double fromSeconds, double toSeconds) const
     return begin < end ? *std::max_element(begin, end) : 0.0f;
 }
 
-OfflineChannels::OfflineChannels(sound::SoundFontLoader& soundFont)
+OfflineChannels::OfflineChannels(sound::SoundFontLoader& soundFont, QString mediaFolder)
+    : soundFont_(soundFont), mediaFolder_(std::move(mediaFolder))
 {
-    previous_ = sound::setSequencerFactory([this, &soundFont](const MediaControl& channel) {
-        auto device = std::make_unique<sound::FluidSynthDevice>(sound::FluidSynthDevice::Output::Offline, soundFont);
-        devices_[&channel] = device.get();
-        return device;
-    });
 }
 
-OfflineChannels::~OfflineChannels()
+std::unique_ptr<SequencerDevice> OfflineChannels::makeDevice(const MediaControl& channel,
+                                                             SequencerDevice::Reports reports)
 {
-    sound::setSequencerFactory(std::move(previous_));
+    auto device = std::make_unique<sound::FluidSynthDevice>(
+        sound::localMediaPath(mediaFolder_, channel.fileName()), std::move(reports), soundFont_);
+    devices_[&channel] = device.get();
+    return device;
 }
 
 Rendering OfflineChannels::render(const MediaControl& channel, double seconds, Events events)
@@ -64,6 +64,12 @@ Rendering OfflineChannels::render(const MediaControl& channel, double seconds, E
 QString builtTunesFolder()
 {
     return QStringLiteral(CORSALBA_TUNES_DIR);
+}
+
+sound::SoundFontLoader& sharedSoundFont()
+{
+    static sound::SoundFontLoader loader(QString::fromUtf8(sound::kSoundFontPath));
+    return loader;
 }
 
 QByteArray builtTune(const QString& name)

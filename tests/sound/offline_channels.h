@@ -2,6 +2,8 @@
 
 #include "sound/fluid_synth_device.h"
 #include "sound/media_control.h"
+#include "sound/sound_font.h"
+#include "sound/sound_system.h"
 
 #include <QByteArray>
 #include <QString>
@@ -28,23 +30,30 @@ struct Rendering {
 // loop would, or held back.
 enum class Events { Deliver, HoldBack };
 
-// While alive, every new channel gets an offline FluidSynth device.
-class OfflineChannels {
+// The folder the build writes our tunes into.
+QString builtTunesFolder();
+
+// The General MIDI soundfont, loaded once for the whole test process.
+sound::SoundFontLoader& sharedSoundFont();
+
+// A sound system whose channels play on offline FluidSynth devices, the files of mediaFolder.
+class OfflineChannels final : public SoundSystem {
 public:
-    explicit OfflineChannels(sound::SoundFontLoader& soundFont);
-    ~OfflineChannels();
+    explicit OfflineChannels(sound::SoundFontLoader& soundFont = sharedSoundFont(),
+                             QString mediaFolder = builtTunesFolder());
     OfflineChannels(const OfflineChannels&) = delete;
     OfflineChannels& operator=(const OfflineChannels&) = delete;
+
+    std::unique_ptr<SequencerDevice> makeDevice(const MediaControl& channel,
+                                                SequencerDevice::Reports reports) override;
 
     Rendering render(const MediaControl& channel, double seconds, Events events = Events::Deliver);
 
 private:
+    sound::SoundFontLoader& soundFont_;
+    QString mediaFolder_;
     std::map<const MediaControl*, sound::FluidSynthDevice*> devices_;
-    sound::SequencerFactory previous_;
 };
-
-// The folder the build writes our tunes into.
-QString builtTunesFolder();
 // The bytes of one of our tunes as the build wrote it; a missing tune ends the test at once.
 QByteArray builtTune(const QString& name);
 // A channel as the layouts declare it: the layout's media folder followed by the file name.

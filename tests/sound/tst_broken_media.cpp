@@ -5,7 +5,6 @@
 #include "sound/channel_mixer.h"
 #include "sound/cues.h"
 #include "sound/media_control.h"
-#include "sound/media_folder.h"
 #include "sound/midi_file.h"
 
 #include <QDir>
@@ -233,9 +232,8 @@ private slots:
     {
         QVERIFY(corpus_.isValid());
         corpus_.build(builtTunesFolder());
-        sound::setMediaFolder(corpus_.folder());
-        sound::sharedSoundFont().waitUntilFinished();
-        QVERIFY(sound::sharedSoundFont().font());
+        sharedSoundFont().waitUntilFinished();
+        QVERIFY(sharedSoundFont().font());
         // Some damage leaves a well-formed file: those reach the synthesiser's own parser.
         const auto playable = std::ranges::count_if(corpus_.names(), [this](const QString& name) {
             return isPlayable(QDir(corpus_.folder()).filePath(name));
@@ -253,8 +251,8 @@ private slots:
     void soundsOrStaysSilent()
     {
         QFETCH(QString, name);
-        OfflineChannels channels(sound::sharedSoundFont());
-        MediaControl channel(u"MMControl1"_qs, layoutFileName(name));
+        OfflineChannels channels(sharedSoundFont(), corpus_.folder());
+        MediaControl channel(u"MMControl1"_qs, layoutFileName(name), channels);
         cues::loopOnDone(channel);
 
         qint64 longestCommand = 0; // milliseconds

@@ -17,22 +17,33 @@ namespace {
 
 // The board's channels inside a window named Form1, as the board screen holds them.
 struct Board {
+    explicit Board(SoundSystem& sound)
+        : wrong(u"MMControl1"_qs, u"C:\\Programmi\\Corsalba20\\Midi\\SILLY.MID"_qs, sound, &surface),
+          right(u"MMControl2"_qs, u"C:\\Programmi\\Corsalba20\\Midi\\TAPS.MID"_qs, sound, &surface),
+          turn1(u"MMControl3"_qs, u"C:\\Programmi\\Corsalba20\\Midi\\FUTURE.MID"_qs, sound, &surface),
+          turn2(u"MMControl4"_qs, u"C:\\Programmi\\Corsalba20\\Midi\\FUTURE.MID"_qs, sound, &surface)
+    {
+        window.setObjectName(u"Form1"_qs);
+    }
+
     QWidget window;
     QWidget surface {&window};
-    MediaControl wrong {u"MMControl1"_qs, u"C:\\Programmi\\Corsalba20\\Midi\\SILLY.MID"_qs, &surface};
-    MediaControl right {u"MMControl2"_qs, u"C:\\Programmi\\Corsalba20\\Midi\\TAPS.MID"_qs, &surface};
-    MediaControl turn1 {u"MMControl3"_qs, u"C:\\Programmi\\Corsalba20\\Midi\\FUTURE.MID"_qs, &surface};
-    MediaControl turn2 {u"MMControl4"_qs, u"C:\\Programmi\\Corsalba20\\Midi\\FUTURE.MID"_qs, &surface};
+    MediaControl wrong;
+    MediaControl right;
+    MediaControl turn1;
+    MediaControl turn2;
     cues::BoardChannels channels {wrong, right, turn1, turn2};
-
-    Board() { window.setObjectName(u"Form1"_qs); }
 };
 
 struct Title {
-    QWidget window;
-    MediaControl music {u"MMControl1"_qs, u"C:\\Programmi\\Corsalba20\\Midi\\ADVENTUR.mid"_qs, &window};
+    explicit Title(SoundSystem& sound)
+        : music(u"MMControl1"_qs, u"C:\\Programmi\\Corsalba20\\Midi\\ADVENTUR.mid"_qs, sound, &window)
+    {
+        window.setObjectName(u"Form2"_qs);
+    }
 
-    Title() { window.setObjectName(u"Form2"_qs); }
+    QWidget window;
+    MediaControl music;
 };
 
 QStringList prefixed(const QString& form, const QStringList& commands)
@@ -99,7 +110,7 @@ private slots:
         };
         for (const BoardCue& earlier : before) {
             ChannelRecorder recorder;
-            Board board;
+            Board board(recorder);
             earlier(board.channels);
             recorder.clear();
             cue(board.channels);
@@ -111,7 +122,7 @@ private slots:
     void leavingTheBoardStopsOnlyTheWrongAnswerChannel()
     {
         ChannelRecorder recorder;
-        Board board;
+        Board board(recorder);
         cues::rightAnswer(board.channels);
         recorder.clear();
         cues::leavingBoard(board.channels);
@@ -142,7 +153,7 @@ private slots:
         QFETCH(QStringList, expected);
         QFETCH(bool, playing);
         ChannelRecorder recorder;
-        Title title;
+        Title title(recorder);
         cues::titleMusicOn(title.music);
         recorder.clear();
         cue(title.music);
@@ -153,7 +164,7 @@ private slots:
     void channelOutsideAWindowIsNamedAlone()
     {
         ChannelRecorder recorder;
-        MediaControl channel(u"MMControl1"_qs, u"C:\\Programmi\\Corsalba20\\Midi\\TAPS.MID"_qs);
+        MediaControl channel(u"MMControl1"_qs, u"C:\\Programmi\\Corsalba20\\Midi\\TAPS.MID"_qs, recorder);
         channel.setCommand(u"Open");
         channel.setCommand(u"Rewind"); // not a command word: ignored
         channel.setCommand(u"Play");
@@ -163,13 +174,13 @@ private slots:
     void finishedMusicStartsAgain()
     {
         ChannelRecorder recorder;
-        Title title;
+        Title title(recorder);
         cues::loopOnDone(title.music);
         cues::titleMusicOn(title.music);
         for (int round = 0; round < 3; ++round) {
             recorder.clear();
             recorder.finishPlaying(title.music);
-            QVERIFY(!title.music.isPlaying());
+            QCOMPARE(title.music.position(), title.music.length());
             QVERIFY(recorder.commands().isEmpty()); // the notification waits for the event loop
             QCoreApplication::processEvents();
             QCOMPARE(recorder.commands(), QStringList {u"Form2.MMControl1 Play"_qs});
@@ -190,7 +201,7 @@ private slots:
     {
         QFETCH(TitleCue, cue);
         ChannelRecorder recorder;
-        Title title;
+        Title title(recorder);
         cues::loopOnDone(title.music);
         cues::titleMusicOn(title.music);
         recorder.finishPlaying(title.music);
@@ -204,26 +215,12 @@ private slots:
     void loopingRuleLeavesAPlayCutShort()
     {
         ChannelRecorder recorder;
-        Title title;
+        Title title(recorder);
         cues::titleMusicOn(title.music);
         title.music.setCommand(u"Stop");
         recorder.clear();
         cues::applyLoopingRule(title.music);
         QVERIFY(recorder.commands().isEmpty());
-    }
-
-    void recorderRestoresThePreviousFactory()
-    {
-        ChannelRecorder outer;
-        {
-            ChannelRecorder inner;
-            MediaControl channel(u"MMControl1"_qs, QString());
-            channel.setCommand(u"Open");
-            QCOMPARE(inner.commands().size(), 1);
-        }
-        MediaControl channel(u"MMControl1"_qs, QString());
-        channel.setCommand(u"Open");
-        QCOMPARE(outer.commands(), QStringList {u"MMControl1 Open"_qs});
     }
 };
 

@@ -12,8 +12,6 @@ class MediaFolderTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void cleanup() { sound::setMediaFolder(QString()); }
-
     void mapping_data()
     {
         QTest::addColumn<QString>("layoutName");
@@ -40,20 +38,15 @@ private slots:
     {
         QFETCH(QString, layoutName);
         QFETCH(QString, expected);
-        sound::setMediaFolder(u"/data/corsalba/Midi"_qs);
-        QCOMPARE(sound::localMediaPath(layoutName), expected.isEmpty() ? QString() : u"/data/corsalba/Midi/"_qs + expected);
+        QCOMPARE(sound::localMediaPath(u"/data/corsalba/Midi"_qs, layoutName), expected.isEmpty() ? QString() : u"/data/corsalba/Midi/"_qs + expected);
     }
 
     void defaultFolderIsBesideTheProgramOrInstalled()
     {
         const QString programDir = QCoreApplication::applicationDirPath();
-        const QString folder = sound::mediaFolder();
+        const QString folder = sound::defaultMediaFolder();
         QVERIFY2(folder == programDir + u"/Midi"_qs || folder == QDir::cleanPath(programDir + u"/../share/corsalba/Midi"_qs),
                  qPrintable(folder));
-        sound::setMediaFolder(u"/elsewhere"_qs);
-        QCOMPARE(sound::mediaFolder(), u"/elsewhere"_qs);
-        sound::setMediaFolder(QString());
-        QCOMPARE(sound::mediaFolder(), folder);
     }
 };
 

@@ -5,8 +5,8 @@
 #include "sound/channel_mixer.h"
 #include "sound/cues.h"
 #include "sound/engine_worker.h"
+#include "sound/fluid_synth_sound.h"
 #include "sound/media_control.h"
-#include "sound/media_folder.h"
 #include "sound/midi_file.h"
 
 #include <QDir>
@@ -78,20 +78,19 @@ class PlaybackTest : public QObject {
 private slots:
     void initTestCase()
     {
-        sound::sharedSoundFont().waitUntilFinished();
-        QVERIFY(sound::sharedSoundFont().font());
+        sharedSoundFont().waitUntilFinished();
+        QVERIFY(sharedSoundFont().font());
     }
 
     void init()
     {
-        sound::setMediaFolder(builtTunesFolder());
         QTest::failOnWarning(QRegularExpression(u".*"_qs));
     }
 
     void openThenPlaySounds()
     {
-        OfflineChannels channels(sound::sharedSoundFont());
-        MediaControl channel(u"MMControl3"_qs, layoutFileName(u"FUTURE.MID"_qs));
+        OfflineChannels channels;
+        MediaControl channel(u"MMControl3"_qs, layoutFileName(u"FUTURE.MID"_qs), channels);
         channel.setCommand(u"Open");
         QVERIFY(channel.isOpen());
         QCOMPARE(channel.position(), 0);
@@ -109,8 +108,8 @@ private slots:
 
     void stopSilencesAndKeepsPosition()
     {
-        OfflineChannels channels(sound::sharedSoundFont());
-        MediaControl channel(u"MMControl1"_qs, layoutFileName(u"ADVENTUR.mid"_qs));
+        OfflineChannels channels;
+        MediaControl channel(u"MMControl1"_qs, layoutFileName(u"ADVENTUR.mid"_qs), channels);
         cues::loopOnDone(channel);
         send(channel, {u"Open", u"Play"});
         channels.render(channel, 1.0);
@@ -130,8 +129,8 @@ private slots:
 
     void playAfterStopResumes()
     {
-        OfflineChannels channels(sound::sharedSoundFont());
-        MediaControl channel(u"MMControl1"_qs, layoutFileName(u"ADVENTUR.mid"_qs));
+        OfflineChannels channels;
+        MediaControl channel(u"MMControl1"_qs, layoutFileName(u"ADVENTUR.mid"_qs), channels);
         send(channel, {u"Open", u"Play"});
         channels.render(channel, 1.0);
         channel.setCommand(u"Stop");
@@ -159,8 +158,8 @@ private slots:
     {
         QFETCH(QString, file);
         QFETCH(bool, looping);
-        OfflineChannels channels(sound::sharedSoundFont());
-        MediaControl channel(u"MMControl1"_qs, layoutFileName(file));
+        OfflineChannels channels;
+        MediaControl channel(u"MMControl1"_qs, layoutFileName(file), channels);
         if (looping)
             cues::loopOnDone(channel);
         QSignalSpy done(&channel, &MediaControl::done);
@@ -185,8 +184,8 @@ private slots:
 
     void playAtTheEndStartsAgain()
     {
-        OfflineChannels channels(sound::sharedSoundFont());
-        MediaControl channel(u"MMControl2"_qs, layoutFileName(u"TAPS.MID"_qs));
+        OfflineChannels channels;
+        MediaControl channel(u"MMControl2"_qs, layoutFileName(u"TAPS.MID"_qs), channels);
         send(channel, {u"Open", u"Play"});
         channels.render(channel, summaryOf(u"TAPS.MID"_qs).seconds + kReleaseTail);
         QCOMPARE(channel.position(), channel.length());
@@ -199,8 +198,8 @@ private slots:
 
     void openOnAnOpenChannelStartsAtTheBeginning()
     {
-        OfflineChannels channels(sound::sharedSoundFont());
-        MediaControl channel(u"MMControl2"_qs, layoutFileName(u"TAPS.MID"_qs));
+        OfflineChannels channels;
+        MediaControl channel(u"MMControl2"_qs, layoutFileName(u"TAPS.MID"_qs), channels);
         send(channel, {u"Open", u"Play"});
         channels.render(channel, 1.0);
         channel.setCommand(u"Open");
@@ -225,8 +224,8 @@ private slots:
     {
         QFETCH(QStringList, commands);
         QFETCH(bool, soundsAgain);
-        OfflineChannels channels(sound::sharedSoundFont());
-        MediaControl channel(u"MMControl3"_qs, layoutFileName(u"FUTURE.MID"_qs));
+        OfflineChannels channels;
+        MediaControl channel(u"MMControl3"_qs, layoutFileName(u"FUTURE.MID"_qs), channels);
         send(channel, {u"Open", u"Play"});
         const Rendering before = channels.render(channel, 1.0);
         QVERIFY(before.peak() > kAudible);
@@ -252,9 +251,9 @@ private slots:
     // a channel that never played.
     void closeLeavesNothingBehind()
     {
-        OfflineChannels channels(sound::sharedSoundFont());
-        MediaControl channel(u"MMControl3"_qs, layoutFileName(u"FUTURE.MID"_qs));
-        MediaControl fresh(u"MMControl4"_qs, layoutFileName(u"FUTURE.MID"_qs));
+        OfflineChannels channels;
+        MediaControl channel(u"MMControl3"_qs, layoutFileName(u"FUTURE.MID"_qs), channels);
+        MediaControl fresh(u"MMControl4"_qs, layoutFileName(u"FUTURE.MID"_qs), channels);
         send(channel, {u"Open", u"Play"});
         QVERIFY(channels.render(channel, 1.0).peak() > kAudible);
         channel.setCommand(u"Close");
@@ -273,16 +272,16 @@ private slots:
     // sounds, exactly as a channel opened afresh.
     void commandsNeverWaitForTheEngineWorker()
     {
-        OfflineChannels channels(sound::sharedSoundFont());
-        MediaControl channel(u"MMControl3"_qs, layoutFileName(u"FUTURE.MID"_qs));
-        MediaControl fresh(u"MMControl4"_qs, layoutFileName(u"FUTURE.MID"_qs));
+        OfflineChannels channels;
+        MediaControl channel(u"MMControl3"_qs, layoutFileName(u"FUTURE.MID"_qs), channels);
+        MediaControl fresh(u"MMControl4"_qs, layoutFileName(u"FUTURE.MID"_qs), channels);
         std::promise<void> heldUp;
         sound::engineWorker().post(sound::EngineWorker::Job([goOn = heldUp.get_future()] { goOn.wait(); }));
 
         send(channel, {u"Open", u"Play", u"Close", u"Open", u"Play"});
         QVERIFY(channel.isPlaying());
         {
-            MediaControl thrownAway(u"MMControl2"_qs, layoutFileName(u"TAPS.MID"_qs));
+            MediaControl thrownAway(u"MMControl2"_qs, layoutFileName(u"TAPS.MID"_qs), channels);
             send(thrownAway, {u"Open", u"Play"});
         }
         heldUp.set_value();
@@ -294,8 +293,8 @@ private slots:
 
     void doneArrivesAfterTheHandler()
     {
-        OfflineChannels channels(sound::sharedSoundFont());
-        MediaControl channel(u"MMControl2"_qs, layoutFileName(u"TAPS.MID"_qs));
+        OfflineChannels channels;
+        MediaControl channel(u"MMControl2"_qs, layoutFileName(u"TAPS.MID"_qs), channels);
         QSignalSpy done(&channel, &MediaControl::done);
         send(channel, {u"Open", u"Play"});
         channels.render(channel, summaryOf(u"TAPS.MID"_qs).seconds + 0.5, Events::HoldBack);
@@ -316,8 +315,8 @@ private slots:
     void doneIsCancelledByALaterCommand()
     {
         QFETCH(QString, command);
-        OfflineChannels channels(sound::sharedSoundFont());
-        MediaControl channel(u"MMControl2"_qs, layoutFileName(u"TAPS.MID"_qs));
+        OfflineChannels channels;
+        MediaControl channel(u"MMControl2"_qs, layoutFileName(u"TAPS.MID"_qs), channels);
         QSignalSpy done(&channel, &MediaControl::done);
         send(channel, {u"Open", u"Play"});
         channels.render(channel, summaryOf(u"TAPS.MID"_qs).seconds + 0.5, Events::HoldBack);
@@ -343,7 +342,6 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QByteArray, content);
         QTemporaryDir folder;
-        sound::setMediaFolder(folder.path());
         if (name == u"FOLDER.MID")
             QDir(folder.path()).mkdir(name);
         if (!content.isNull()) {
@@ -351,8 +349,8 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(content);
         }
-        OfflineChannels channels(sound::sharedSoundFont());
-        MediaControl channel(u"MMControl1"_qs, layoutFileName(name));
+        OfflineChannels channels(sharedSoundFont(), folder.path());
+        MediaControl channel(u"MMControl1"_qs, layoutFileName(name), channels);
         StderrCapture errors;
         send(channel, {u"Open", u"Play", u"Stop", u"Play"});
         // The file is read off the user-interface thread; the channel closes once it has been.
@@ -403,7 +401,7 @@ private slots:
         {
             sound::SoundFontLoader loader(path);
             OfflineChannels channels(loader);
-            MediaControl channel(u"MMControl1"_qs, layoutFileName(u"ADVENTUR.mid"_qs));
+            MediaControl channel(u"MMControl1"_qs, layoutFileName(u"ADVENTUR.mid"_qs), channels);
             send(channel, {u"Open", u"Play"});
             loader.waitUntilFinished();
             QCoreApplication::processEvents();
@@ -418,7 +416,7 @@ private slots:
     {
         sound::SoundFontLoader missing(u"/nonexistent/None.sf2"_qs);
         OfflineChannels channels(missing);
-        MediaControl channel(u"MMControl1"_qs, layoutFileName(u"ADVENTUR.mid"_qs));
+        MediaControl channel(u"MMControl1"_qs, layoutFileName(u"ADVENTUR.mid"_qs), channels);
         StderrCapture errors;
         send(channel, {u"Open", u"Play"});
         QSignalSpy finished(&missing, &sound::SoundFontLoader::finished);
@@ -436,7 +434,7 @@ private slots:
     {
         sound::SoundFontLoader loading(QString::fromUtf8(sound::kSoundFontPath));
         OfflineChannels channels(loading);
-        MediaControl channel(u"MMControl1"_qs, layoutFileName(u"ADVENTUR.mid"_qs));
+        MediaControl channel(u"MMControl1"_qs, layoutFileName(u"ADVENTUR.mid"_qs), channels);
         QSignalSpy finished(&loading, &sound::SoundFontLoader::finished);
         send(channel, {u"Open", u"Play"});
         QVERIFY(channel.isOpen());
@@ -451,7 +449,8 @@ private slots:
     // the speakers prints nothing, and without any output the channel simply stays closed.
     void speakersAreQuiet()
     {
-        MediaControl channel(u"MMControl1"_qs, layoutFileName(u"TAPS.MID"_qs));
+        sound::FluidSynthSound speakers(builtTunesFolder());
+        MediaControl channel(u"MMControl1"_qs, layoutFileName(u"TAPS.MID"_qs), speakers);
         StderrCapture errors;
         channel.setCommand(u"Open");
         // The sound server and then the card are tried; with neither, the channel closes.

@@ -2,9 +2,9 @@
 // clipping, and music that runs on over its loop point without a gap or a jump in level.
 #include "offline_channels.h"
 
+#include "sound/channel_engine.h"
 #include "sound/cues.h"
 #include "sound/media_control.h"
-#include "sound/media_folder.h"
 #include "sound/midi_file.h"
 
 #include <QTest>
@@ -53,7 +53,7 @@ PlainRendering renderPlainly(const QByteArray& tune, double seconds)
     fluid_settings_setnum(settings, "synth.sample-rate", sound::ChannelEngine::kSampleRate);
     fluid_settings_setnum(settings, "synth.gain", sound::ChannelEngine::kGain);
     fluid_synth_t* synth = new_fluid_synth(settings);
-    fluid_sfont_t* font = sound::sharedSoundFont().font()->sfont();
+    fluid_sfont_t* font = sharedSoundFont().font()->sfont();
     fluid_synth_add_sfont(synth, font);
     fluid_player_t* player = new_fluid_player(synth);
     fluid_player_add_mem(player, tune.constData(), size_t(tune.size()));
@@ -84,8 +84,7 @@ class TunesTest : public QObject {
 private slots:
     void initTestCase()
     {
-        sound::sharedSoundFont().waitUntilFinished();
-        sound::setMediaFolder(builtTunesFolder());
+        sharedSoundFont().waitUntilFinished();
     }
 
     void tune_data()
@@ -110,8 +109,8 @@ private slots:
         QVERIFY(summary);
         QVERIFY2(summary->seconds >= shortest && summary->seconds <= longest, qPrintable(QString::number(summary->seconds)));
 
-        OfflineChannels channels(sound::sharedSoundFont());
-        MediaControl channel(u"MMControl1"_qs, layoutFileName(name));
+        OfflineChannels channels;
+        MediaControl channel(u"MMControl1"_qs, layoutFileName(name), channels);
         if (loops)
             cues::loopOnDone(channel);
         channel.setCommand(u"Open");
@@ -154,8 +153,8 @@ private slots:
         const QByteArray tune = builtTune(name);
         const double seconds = sound::inspectMidiFile(tune)->seconds;
         const PlainRendering plain = renderPlainly(tune, seconds);
-        OfflineChannels channels(sound::sharedSoundFont());
-        MediaControl channel(u"MMControl1"_qs, layoutFileName(name));
+        OfflineChannels channels;
+        MediaControl channel(u"MMControl1"_qs, layoutFileName(name), channels);
         channel.setCommand(u"Open");
         channel.setCommand(u"Play");
         const Rendering played = channels.render(channel, seconds);

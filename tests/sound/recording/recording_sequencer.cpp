@@ -5,8 +5,6 @@
 
 #include <QWidget>
 
-#include <algorithm>
-#include <optional>
 #include <vector>
 
 namespace corsalba::testing {
@@ -33,107 +31,61 @@ QString channelLabel(const MediaControl& channel)
 
 class RecordingDevice final : public SequencerDevice {
 public:
-    RecordingDevice(std::shared_ptr<ChannelRecorder::Log> log, const MediaControl& channel)
-        : log_(std::move(log)), channel_(channel), doneNotice_([this] { deliverDone(); })
+    RecordingDevice(std::shared_ptr<ChannelRecorder::Log> log, const MediaControl& channel, Reports reports)
+        : log_(std::move(log)), channel_(channel), reports_(std::move(reports)),
+          endNotice_([this] { reports_.reachedEnd(); })
     {
         log_->devices.push_back(this);
     }
 
     ~RecordingDevice() override { std::erase(log_->devices, this); }
 
-    void open(const QString&) override
+    void load() override { reports_.ready(ChannelRecorder::kLength); }
+    void unload() override { halt(); }
+    void start(qint32 fromTick) override
     {
-        record(u"Open");
-        open_ = true;
-        playing_ = false;
-        position_ = 0;
-        startPoint_.reset();
-        doneNotice_.renew();
+        endNotice_.renew();
+        tick_ = fromTick;
+        running_ = true;
     }
-
-    void play() override
+    void halt() override
     {
-        record(u"Play");
-        if (!open_)
-            return;
-        doneNotice_.renew();
-        position_ = startPoint_.value_or(position_);
-        if (position_ >= ChannelRecorder::kLength)
-            position_ = 0;
-        startPoint_.reset();
-        playing_ = true;
+        endNotice_.renew();
+        running_ = false;
     }
-
-    void stop() override
-    {
-        record(u"Stop");
-        if (!open_)
-            return;
-        doneNotice_.renew();
-        playing_ = false;
-    }
-
-    void close() override
-    {
-        record(u"Close");
-        doneNotice_.renew();
-        open_ = false;
-        playing_ = false;
-        position_ = 0;
-    }
-
-    qint32 position() const override { return position_; }
-    qint32 length() const override { return open_ ? ChannelRecorder::kLength : 0; }
-    void setFrom(qint32 startPoint) override
-    {
-        if (open_)
-            startPoint_ = std::clamp(startPoint, 0, ChannelRecorder::kLength);
-    }
-    bool isOpen() const override { return open_; }
-    bool isPlaying() const override { return playing_; }
-    void setDoneHandler(DoneHandler handler) override { doneHandler_ = std::move(handler); }
+    qint32 currentTick() const override { return tick_; }
 
     const MediaControl& channel() const { return channel_; }
-    QString label() const { return channelLabel(channel_); }
 
     void finish()
     {
-        if (!playing_)
+        if (!running_)
             return;
-        position_ = ChannelRecorder::kLength;
-        playing_ = false;
-        doneNotice_.post(doneNotice_.generation());
+        tick_ = ChannelRecorder::kLength;
+        running_ = false;
+        endNotice_.post(endNotice_.generation());
     }
 
 private:
-    void record(QStringView word) { log_->commands.append(label() + u' ' + word.toString()); }
-
-    void deliverDone()
-    {
-        if (doneHandler_)
-            doneHandler_(sound::kNotifySuccessful);
-    }
-
     std::shared_ptr<ChannelRecorder::Log> log_;
     const MediaControl& channel_;
-    sound::DoneNotice doneNotice_;
-    DoneHandler doneHandler_;
-    bool open_ = false;
-    bool playing_ = false;
-    qint32 position_ = 0;
-    std::optional<qint32> startPoint_;
+    Reports reports_;
+    sound::DoneNotice endNotice_;
+    qint32 tick_ = 0;
+    bool running_ = false;
 };
 
-ChannelRecorder::ChannelRecorder() : log_(std::make_shared<Log>())
-{
-    previous_ = sound::setSequencerFactory([log = log_](const MediaControl& channel) {
-        return std::make_unique<RecordingDevice>(log, channel);
-    });
-}
+ChannelRecorder::ChannelRecorder() : log_(std::make_shared<Log>()) {}
 
-ChannelRecorder::~ChannelRecorder()
+ChannelRecorder::~ChannelRecorder() = default;
+
+std::unique_ptr<SequencerDevice> ChannelRecorder::makeDevice(const MediaControl& channel,
+                                                             SequencerDevice::Reports reports)
 {
-    sound::setSequencerFactory(std::move(previous_));
+    QObject::connect(&channel, &MediaControl::commanded, [log = log_, &channel](const QString& word) {
+        log->commands.append(channelLabel(channel) + u' ' + word);
+    });
+    return std::make_unique<RecordingDevice>(log_, channel, std::move(reports));
 }
 
 QStringList ChannelRecorder::commands() const
@@ -150,8 +102,8 @@ QStringList ChannelRecorder::playingChannels() const
 {
     QStringList playing;
     for (const RecordingDevice* device : log_->devices) {
-        if (device->isPlaying())
-            playing.append(device->label());
+        if (device->channel().isPlaying())
+            playing.append(channelLabel(device->channel()));
     }
     return playing;
 }

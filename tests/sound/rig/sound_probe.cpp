@@ -26,7 +26,7 @@
 #include "screens/form4_credits.h"
 #include "screens/program.h"
 #include "scripted_random.h"
-#include "sound/media_folder.h"
+#include "sound/fluid_synth_sound.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
@@ -149,10 +149,10 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("corsalba"));
     const QString mediaFolder = qEnvironmentVariable("CORSALBA_PROBE_MEDIA_FOLDER");
-    sound::setMediaFolder(mediaFolder.isEmpty() ? QStringLiteral(CORSALBA_MIDI_DIR) : mediaFolder);
+    sound::FluidSynthSound sound(mediaFolder.isEmpty() ? QStringLiteral(CORSALBA_MIDI_DIR) : mediaFolder);
 
     testing::ScriptedRandom random;
-    Program program(random, [] { QApplication::exit(0); });
+    Program program(random, sound, [] { QApplication::exit(0); });
     Probe probe(program, random);
 
     QByteArray pending;

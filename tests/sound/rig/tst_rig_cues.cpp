@@ -18,7 +18,6 @@
 
 #include "sound/channel_mixer.h"
 #include "sound/media_control.h"
-#include "sound/media_folder.h"
 #include "sound/pulse_output.h"
 
 #include <QTest>
@@ -77,8 +76,8 @@ const QList<Step> kSteps {
 
 Rendering rendered(const QString& name)
 {
-    OfflineChannels channels(sound::sharedSoundFont());
-    MediaControl channel(u"MMControl1"_qs, layoutFileName(name));
+    OfflineChannels channels;
+    MediaControl channel(u"MMControl1"_qs, layoutFileName(name), channels);
     channel.setCommand(u"Open");
     channel.setCommand(u"Play");
     return channels.render(channel, kRenderedSeconds);
@@ -97,9 +96,8 @@ class RigCuesTest : public QObject {
 private slots:
     void initTestCase()
     {
-        sound::setMediaFolder(builtTunesFolder());
-        sound::sharedSoundFont().waitUntilFinished();
-        QVERIFY(sound::sharedSoundFont().font());
+        sharedSoundFont().waitUntilFinished();
+        QVERIFY(sharedSoundFont().font());
     }
 
     void everyCueHeardRight()

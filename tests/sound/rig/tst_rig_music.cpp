@@ -12,9 +12,9 @@
 #include "sink_recorder.h"
 #include "sound_server.h"
 
+#include "sound/channel_mixer.h"
 #include "sound/cues.h"
 #include "sound/media_control.h"
-#include "sound/media_folder.h"
 #include "sound/midi_file.h"
 #include "sound/pulse_output.h"
 
@@ -46,8 +46,8 @@ double lengthInSeconds(const QString& name)
 // The tune as the synthesiser renders it on its own, looping as the game loops it.
 Rendering rendered(const QString& name, double seconds)
 {
-    OfflineChannels channels(sound::sharedSoundFont());
-    MediaControl channel(u"MMControl1"_qs, layoutFileName(name));
+    OfflineChannels channels;
+    MediaControl channel(u"MMControl1"_qs, layoutFileName(name), channels);
     cues::loopOnDone(channel);
     channel.setCommand(u"Open");
     channel.setCommand(u"Play");
@@ -62,9 +62,8 @@ class RigMusicTest : public QObject {
 private slots:
     void initTestCase()
     {
-        sound::setMediaFolder(builtTunesFolder());
-        sound::sharedSoundFont().waitUntilFinished();
-        QVERIFY(sound::sharedSoundFont().font());
+        sharedSoundFont().waitUntilFinished();
+        QVERIFY(sharedSoundFont().font());
     }
 
     void heardWithoutGap_data()
