@@ -46,14 +46,6 @@ FormWindow::FormWindow(const layout::Screen& screen, SoundSystem& sound) : sound
 
 FormWindow::~FormWindow() = default;
 
-Image& FormWindow::image(const QString& name) const { return find<Image>(name); }
-Label& FormWindow::label(const QString& name) const { return find<Label>(name); }
-Shape& FormWindow::shape(const QString& name) const { return find<Shape>(name); }
-TextBox& FormWindow::textBox(const QString& name) const { return find<TextBox>(name); }
-Button& FormWindow::button(const QString& name) const { return find<Button>(name); }
-PictureBox& FormWindow::pictureBox(const QString& name) const { return find<PictureBox>(name); }
-MediaControl& FormWindow::mediaControl(const QString& name) const { return find<MediaControl>(name); }
-
 void FormWindow::build(const layout::Control& definition)
 {
     QObject* made = nullptr;

@@ -11,13 +11,6 @@
 namespace corsalba {
 
 class Surface;
-class Image;
-class Label;
-class Shape;
-class TextBox;
-class Button;
-class PictureBox;
-class MediaControl;
 class SoundSystem;
 
 // A screen's window with its controls, built from the screen's layout.
@@ -31,16 +24,10 @@ public:
     Surface& surface() const { return *surface_; }
 
     // The control of this name and kind; a wrong name is a programming error and throws.
-    Image& image(const QString& name) const;
-    Label& label(const QString& name) const;
-    Shape& shape(const QString& name) const;
-    TextBox& textBox(const QString& name) const;
-    Button& button(const QString& name) const;
-    PictureBox& pictureBox(const QString& name) const;
-    MediaControl& mediaControl(const QString& name) const;
-    QObject* control(const QString& name) const { return controls_.value(name); }
     template <typename T>
     T& operator[](const layout::Named<T>& control) const { return find<T>(control.name); }
+    // The control of this name, of any kind; null for none.
+    QObject* control(const QString& name) const { return controls_.value(name); }
 
     // Gives the focus to the first control in the focus order that can take it.
     void focusFirstControl();

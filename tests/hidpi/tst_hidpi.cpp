@@ -131,8 +131,9 @@ private slots:
         QCOMPARE(seen.size(), window.size() * highDensity);
         QVERIFY(save(seen, QStringLiteral("screen-%1@2x.png").arg(QTest::currentDataTag())));
 
-        const Picture picture = sample.isEmpty() ? Picture() : window.image(sample).picture();
-        const QRect box = sample.isEmpty() ? area : window.image(sample).geometry();
+        const layout::Named<Image> sampled {sample};
+        const Picture picture = sample.isEmpty() ? Picture() : window[sampled].picture();
+        const QRect box = sample.isEmpty() ? area : window[sampled].geometry();
         const QRect compared = area.isEmpty() ? box : area;
         const auto cut = [&](const QImage& image, const QRect& from) {
             return image.copy(QRect((compared.topLeft() - from.topLeft()) * highDensity, compared.size() * highDensity));

@@ -21,6 +21,7 @@
 #include "resident_memory.h"
 #include "screen_driver.h"
 #include "screens/form1_board.h"
+#include "screens/form1_board_layout.h"
 #include "screens/form2_title.h"
 #include "screens/form3_instructions.h"
 #include "screens/form4_credits.h"
@@ -112,7 +113,7 @@ private:
         qint64 at = 0;
         for (QChar character : text) {
             at = testing::monotonicNanoseconds(); // the answer is judged at the last key
-            QTest::keyClick(&window.textBox(box), character.toLatin1());
+            QTest::keyClick(&window[layout::Named<TextBox> {box}], character.toLatin1());
         }
         answer("type", at);
     }
@@ -123,8 +124,8 @@ private:
     {
         const qint64 at = testing::monotonicNanoseconds();
         for (int claim = 0; claim < count; ++claim) {
-            const bool player1 = board.pictureBox(QStringLiteral("Picture37")).isEnabled();
-            testing::click(board, player1 ? QStringLiteral("Picture37") : QStringLiteral("Picture38"));
+            const bool player1 = board[form1::playerBox(1)].isEnabled();
+            testing::click(board, form1::playerBox(player1 ? 1 : 2));
             QCoreApplication::processEvents();
         }
         answer("claims", at);
