@@ -38,7 +38,6 @@ public:
     void start();
     // Stops the program at once: every window disappears and every sound stops.
     void end();
-    bool hasEnded() const { return ended_; }
 
 private:
     std::vector<Form*> forms() const;

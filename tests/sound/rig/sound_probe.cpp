@@ -153,7 +153,11 @@ int main(int argc, char* argv[])
     sound::FluidSynthSound sound(mediaFolder.isEmpty() ? QStringLiteral(CORSALBA_MIDI_DIR) : mediaFolder);
 
     testing::ScriptedRandom random;
-    Program program(random, sound, [] { QApplication::exit(0); });
+    bool ended = false;
+    Program program(random, sound, [&ended] {
+        ended = true;
+        QApplication::exit(0);
+    });
     Probe probe(program, random);
 
     QByteArray pending;
@@ -166,7 +170,7 @@ int main(int argc, char* argv[])
             return;
         }
         pending.append(buffer, got);
-        for (qsizetype end = pending.indexOf('\n'); end >= 0 && !program.hasEnded(); end = pending.indexOf('\n')) {
+        for (qsizetype end = pending.indexOf('\n'); end >= 0 && !ended; end = pending.indexOf('\n')) {
             const QString line = QString::fromUtf8(pending.first(end)).trimmed();
             pending.remove(0, end + 1);
             probe.run(line.split(u' ', Qt::SkipEmptyParts));
