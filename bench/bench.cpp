@@ -116,16 +116,19 @@ double millisecondsAfterStart(const Report& report, const QString& name)
     return (number(report, name) - number(report, QStringLiteral("started_ns"))) / kNanosecondsPerMillisecond;
 }
 
-const std::vector<std::pair<QString, QString>> kHandlers {
-    {QStringLiteral("handler_title_to_board_ms"), QStringLiteral("Handler: title to board (change of screen)")},
-    {QStringLiteral("handler_navi_setup_ms"), QStringLiteral("Handler: \"navi\" set-up")},
-    {QStringLiteral("handler_turn_claim_ms"), QStringLiteral("Handler: a turn claim")},
-    {QStringLiteral("handler_shot_ms"), QStringLiteral("Handler: a shot")},
-    {QStringLiteral("handler_judged_answer_ms"), QStringLiteral("Handler: a judged answer")},
-    {QStringLiteral("handler_board_to_title_ms"), QStringLiteral("Handler: board back to title (change of screen)")},
+struct Handler {
+    QString figure;
+    QString label;
+    double goalMilliseconds; // no slower than before the start-up work (2026-12-13)
 };
-constexpr double kHandlerGoalMilliseconds = 1.0;
-constexpr double kScreenChangeGoalMilliseconds = 20.0;
+const std::vector<Handler> kHandlers {
+    {QStringLiteral("handler_title_to_board_ms"), QStringLiteral("Handler: title to board (change of screen)"), 4.9},
+    {QStringLiteral("handler_navi_setup_ms"), QStringLiteral("Handler: \"navi\" set-up"), 0.24},
+    {QStringLiteral("handler_turn_claim_ms"), QStringLiteral("Handler: a turn claim"), 0.50},
+    {QStringLiteral("handler_shot_ms"), QStringLiteral("Handler: a shot"), 0.51},
+    {QStringLiteral("handler_judged_answer_ms"), QStringLiteral("Handler: a judged answer"), 0.53},
+    {QStringLiteral("handler_board_to_title_ms"), QStringLiteral("Handler: board back to title (change of screen)"), 4.2},
+};
 
 bool measure(const Launcher& launcher, Samples& samples, QString& audioOutput)
 {
@@ -159,21 +162,44 @@ bool measure(const Launcher& launcher, Samples& samples, QString& audioOutput)
         const std::optional<Report> handlers = launcher.run(kGame, QStringLiteral("handlers"));
         if (!handlers)
             return false;
-        for (const auto& [figure, label] : kHandlers) {
-            for (const QString& value : handlers->at(figure))
-                samples.add(figure, value.toDouble());
+        for (const Handler& handler : kHandlers) {
+            for (const QString& value : handlers->at(handler.figure))
+                samples.add(handler.figure, value.toDouble());
         }
     }
     return true;
 }
 
-// From each click the game reports to the first audible sample the sink played after it.
-bool measureClickToSound(const Launcher& launcher, Samples& samples)
+// Milliseconds from a moment on the monotonic clock to the first audible sample the sink
+// played after it; none when nothing audible followed.
+std::optional<double> millisecondsToSound(const corsalba::testing::Recording& recording, qint64 fromNanoseconds)
+{
+    qsizetype frame = std::max<qsizetype>(recording.frameAt(fromNanoseconds), 0);
+    while (frame < recording.frames() && std::abs(recording.left[frame]) <= kAudible
+           && std::abs(recording.right[frame]) <= kAudible)
+        ++frame;
+    if (frame == recording.frames())
+        return std::nullopt;
+    return double(recording.nanosecondsAt(frame) - fromNanoseconds) / kNanosecondsPerMillisecond;
+}
+
+// Through the private sound server, what its sink played: from exec to the title music, and
+// from each click the game reports to the sound it starts.
+bool measureThroughServer(const Launcher& launcher, Samples& samples)
 {
     const corsalba::testing::SoundServer server;
     if (!server.isRunning()) {
-        std::fprintf(stderr, "bench: no sound server for the click-to-sound figure: %s\n", qPrintable(server.failure()));
+        std::fprintf(stderr, "bench: no sound server for the figures through it: %s\n", qPrintable(server.failure()));
         return false;
+    }
+    for (int run = 0; run < kStartRuns; ++run) {
+        corsalba::testing::SinkRecorder recorder(server);
+        const std::optional<Report> start = launcher.on(server).run(kGame, QStringLiteral("start_heard"));
+        const corsalba::testing::Recording recording = recorder.finish();
+        if (!start)
+            return false;
+        if (const std::optional<double> heard = millisecondsToSound(recording, number(*start, QStringLiteral("started_ns"))))
+            samples.add(QStringLiteral("title_heard"), *heard);
     }
     for (int run = 0; run < kSoundRuns; ++run) {
         corsalba::testing::SinkRecorder recorder(server);
@@ -182,13 +208,8 @@ bool measureClickToSound(const Launcher& launcher, Samples& samples)
         if (!clicks)
             return false;
         for (const QString& click : clicks->at(QStringLiteral("sound_click_ns"))) {
-            qsizetype frame = std::max<qsizetype>(recording.frameAt(click.toLongLong()), 0);
-            while (frame < recording.frames() && std::abs(recording.left[frame]) <= kAudible
-                   && std::abs(recording.right[frame]) <= kAudible)
-                ++frame;
-            if (frame < recording.frames())
-                samples.add(QStringLiteral("click_sound"),
-                            double(recording.nanosecondsAt(frame) - click.toLongLong()) / kNanosecondsPerMillisecond);
+            if (const std::optional<double> heard = millisecondsToSound(recording, click.toLongLong()))
+                samples.add(QStringLiteral("click_sound"), *heard);
         }
     }
     return true;
@@ -253,10 +274,10 @@ int main(int argc, char* argv[])
         platform = QStringLiteral("offscreen (no display, no Xvfb)");
     }
 
-    std::fprintf(stderr, "bench: measuring on %s; this takes about a minute and a half\n", qPrintable(platform));
+    std::fprintf(stderr, "bench: measuring on %s; this takes about two minutes\n", qPrintable(platform));
     Samples samples;
     QString audioOutput;
-    if (!measure(Launcher(environment), samples, audioOutput) || !measureClickToSound(Launcher(environment), samples))
+    if (!measure(Launcher(environment), samples, audioOutput) || !measureThroughServer(Launcher(environment), samples))
         return 1;
 
     const double titleFrame = samples.median(QStringLiteral("title_frame"));
@@ -264,23 +285,23 @@ int main(int argc, char* argv[])
     std::vector<Row> rows {
         {QStringLiteral("Exec to first painted frame: title screen"), titleFrame, QStringLiteral("ms"), kStartRuns},
         {QStringLiteral("Exec to first painted frame: empty Qt Widgets window"), emptyFrame, QStringLiteral("ms"), kStartRuns},
-        {QStringLiteral("First frame, title / empty window"), titleFrame / emptyFrame, QString(), kStartRuns, 1.5},
-        {QStringLiteral("Exec to first audible sample of the title music"), samples.median(QStringLiteral("title_sound")),
-         QStringLiteral("ms"), kStartRuns, 250.0},
+        {QStringLiteral("First frame, title / empty window"), titleFrame / emptyFrame, QString(), kStartRuns, 1.3},
+        {QStringLiteral("Exec to first audible sample of the title music, through the sound server"),
+         samples.median(QStringLiteral("title_heard")), QStringLiteral("ms"), samples.count(QStringLiteral("title_heard")), 150.0},
+        {QStringLiteral("Exec to the first audible block handed to the output (silent sink)"),
+         samples.median(QStringLiteral("title_sound")), QStringLiteral("ms"), kStartRuns},
         {QStringLiteral("Peak resident memory: title screen with music"), samples.median(QStringLiteral("title_rss")),
-         QStringLiteral("MiB"), kTitleRuns, 60.0},
+         QStringLiteral("MiB"), kTitleRuns, 48.0},
         {QStringLiteral("Peak resident memory: board mid-round"), samples.median(QStringLiteral("board_rss")),
-         QStringLiteral("MiB"), kBoardRuns, 60.0},
+         QStringLiteral("MiB"), kBoardRuns, 50.0},
         {QStringLiteral("CPU while the title music loops 10 s (share of one core)"), samples.median(QStringLiteral("music_cpu")),
-         QStringLiteral("%"), kTitleRuns, 2.0},
+         QStringLiteral("%"), kTitleRuns, 1.0},
+        {QStringLiteral("Click to first audible sample through the sound server (OK on the credits)"),
+         samples.median(QStringLiteral("click_sound")), QStringLiteral("ms"), samples.count(QStringLiteral("click_sound"))},
     };
-    rows.push_back({QStringLiteral("Click to first audible sample through the sound server (OK on the credits)"),
-                    samples.median(QStringLiteral("click_sound")), QStringLiteral("ms"), samples.count(QStringLiteral("click_sound"))});
-    for (const auto& [figure, label] : kHandlers) {
-        const bool screenChange = label.contains(u"change of screen");
-        rows.push_back({label, samples.median(figure), QStringLiteral("ms"), samples.count(figure),
-                        screenChange ? kScreenChangeGoalMilliseconds : kHandlerGoalMilliseconds});
-    }
+    for (const Handler& handler : kHandlers)
+        rows.push_back({handler.label, samples.median(handler.figure), QStringLiteral("ms"), samples.count(handler.figure),
+                        handler.goalMilliseconds});
 
     std::printf("Corsalba benchmark, %s\n\n", qPrintable(QDateTime::currentDateTime().toString(Qt::ISODate)));
     std::printf("- Machine: %s\n", qPrintable(machineDescription()));

@@ -149,7 +149,6 @@ int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("corsalba"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Corsalba"));
     const QString scenario = QApplication::arguments().value(1);
     sound::FluidSynthSound sound(QStringLiteral(CORSALBA_MIDI_DIR));
 
@@ -162,6 +161,11 @@ int main(int argc, char* argv[])
         {QStringLiteral("start"), [](const StartWatch& watch) {
              reportStart(watch);
              QApplication::exit(0);
+         }},
+        // Runs on until the sound server has played the start of the music to its sink.
+        {QStringLiteral("start_heard"), [](const StartWatch& watch) {
+             reportStart(watch);
+             QTimer::singleShot(kHearMilliseconds, [] { QApplication::exit(0); });
          }},
         {QStringLiteral("title"), [](const StartWatch&) {
              QTimer::singleShot(kSettleMilliseconds, [] {
@@ -202,7 +206,7 @@ int main(int argc, char* argv[])
     };
     const auto chosen = scenarios.find(scenario);
     if (chosen == scenarios.end()) {
-        std::fprintf(stderr, "usage: corsalba_bench_game start|title|board|handlers|click_to_sound\n");
+        std::fprintf(stderr, "usage: corsalba_bench_game start|start_heard|title|board|handlers|click_to_sound\n");
         return 2;
     }
     QTimer giveUp;

@@ -11,15 +11,14 @@ namespace corsalba {
 // is the MediaControl's to decide.
 class SequencerDevice {
 public:
-    // Each is called on the user-interface thread, never from within a command's handler
-    // unless said.
+    // Each is called on the user-interface thread.
     struct Reports {
-        // The file is loaded and its length known: plays may start.
+        // The file is loaded and its length known: plays may start. May come from within load().
         std::function<void(qint32 lengthTicks)> ready;
-        // The play started last has run to the end of the file. Never after a later
-        // start, halt or unload.
+        // The play started last has run to the end of the file; always later than the call
+        // that started it, and never once a later start, halt or unload has been made.
         std::function<void()> reachedEnd;
-        // The file or the output cannot sound; may come from within load().
+        // The file or the output cannot sound. May come from within load().
         std::function<void()> failed;
     };
 
