@@ -6,15 +6,6 @@
 #include <QHash>
 
 namespace corsalba {
-namespace {
-
-// The device pixel ratio pointers are rendered at: the highest of the screens'.
-qreal pointerRenderRatio()
-{
-    return qApp->devicePixelRatio();
-}
-
-} // namespace
 
 QCursor pointerFor(const QString& catalogueName)
 {
@@ -29,6 +20,11 @@ QCursor pointerFor(const QString& catalogueName)
     QCursor cursor(picture.pixmap(pointerRenderRatio()), hotSpot.x(), hotSpot.y());
     made.insert(catalogueName, cursor);
     return cursor;
+}
+
+qreal pointerRenderRatio()
+{
+    return qApp->devicePixelRatio();
 }
 
 } // namespace corsalba

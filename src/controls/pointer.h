@@ -9,4 +9,7 @@ namespace corsalba {
 // the normal arrow for an empty name. Made once per name and shared.
 QCursor pointerFor(const QString& catalogueName);
 
+// The device pixel ratio pointers are rendered at: the highest of the screens'.
+qreal pointerRenderRatio();
+
 } // namespace corsalba

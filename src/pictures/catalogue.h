@@ -19,5 +19,7 @@ QStringList names();
 // The program's plain window icon, used by every window: bitmaps from 16 to 256 pixels.
 // User-interface thread only.
 QIcon programIcon();
+// Renders the icon at those sides ahead, on any thread; they are rendered once per process.
+void renderProgramIcon();
 
 } // namespace corsalba::catalogue

@@ -21,7 +21,7 @@ QImage renderIcon(QSize size)
     return pictures::renderSvg(iconPath, size, 1);
 }
 
-// Rendered once, when first asked.
+// Rendered once, by whichever thread asks first; another asking meanwhile waits for it.
 const std::vector<QImage>& iconAtEverySide()
 {
     static const std::vector<QImage> images = [] {
@@ -67,6 +67,11 @@ public:
 QIcon programIcon()
 {
     return QIcon(new ProgramIconEngine);
+}
+
+void renderProgramIcon()
+{
+    iconAtEverySide();
 }
 
 } // namespace corsalba::catalogue

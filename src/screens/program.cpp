@@ -1,5 +1,6 @@
 #include "screens/program.h"
 
+#include "controls/prerender.h"
 #include "screens/form1_board.h"
 #include "screens/form2_title.h"
 #include "screens/form3_instructions.h"
@@ -10,7 +11,8 @@ namespace corsalba {
 Program::Program(RandomSource& random, SoundSystem& sound, std::function<void()> endProgram)
     : endProgram_(std::move(endProgram)), board_(std::make_unique<Form1>(random, sound)),
       title_(std::make_unique<Form2>(*this, sound)), instructions_(std::make_unique<Form3>(*this, sound)),
-      credits_(std::make_unique<Form4>(*this, sound))
+      credits_(std::make_unique<Form4>(*this, sound)),
+      titlePictures_(std::make_unique<pictures::Prerender>(title_->screen()))
 {
     connect(board_.get(), &Form1::endRequested, this, &Program::end);
     connect(board_.get(), &Form1::backToTitleRequested, this, [this] { title_->show(); });

@@ -16,6 +16,9 @@ class Form3;
 class Form4;
 class RandomSource;
 class SoundSystem;
+namespace pictures {
+class Prerender;
+}
 
 // The whole program: its four screens, one instance each for the whole run, and its ways out.
 class Program : public QObject {
@@ -46,6 +49,7 @@ private:
     std::unique_ptr<Form2> title_;
     std::unique_ptr<Form3> instructions_;
     std::unique_ptr<Form4> credits_;
+    std::unique_ptr<pictures::Prerender> titlePictures_; // ready before the title's first paint
     bool ended_ = false;
 };
 
