@@ -3,7 +3,6 @@
 #include "sound/dynamic_symbols.h"
 #include "sound/fluid_library.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 
 #include <glib.h>
