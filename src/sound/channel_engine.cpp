@@ -5,10 +5,10 @@
 namespace corsalba::sound {
 
 std::unique_ptr<ChannelEngine> ChannelEngine::create(std::shared_ptr<LoadedSoundFont> font, const QByteArray& file,
-                                                     qint32 length, DoneNotice& doneNotice)
+                                                     const MidiFileSummary& summary, DoneNotice& doneNotice)
 {
-    std::unique_ptr<ChannelEngine> engine(new ChannelEngine(std::move(font), length, doneNotice));
-    return engine->build(file) ? std::move(engine) : nullptr;
+    std::unique_ptr<ChannelEngine> engine(new ChannelEngine(std::move(font), summary.lengthTicks, doneNotice));
+    return engine->build(file, summary) ? std::move(engine) : nullptr;
 }
 
 ChannelEngine::ChannelEngine(std::shared_ptr<LoadedSoundFont> font, qint32 length, DoneNotice& doneNotice)
@@ -19,6 +19,7 @@ ChannelEngine::ChannelEngine(std::shared_ptr<LoadedSoundFont> font, qint32 lengt
 ChannelEngine::~ChannelEngine()
 {
     // The mixer has let go: nothing renders the synth any more.
+    const std::unique_lock sharing = font_->share();
     if (player_) {
         fluid_.fluid_player_stop(player_);
         fluid_.delete_fluid_player(player_);
@@ -32,7 +33,7 @@ ChannelEngine::~ChannelEngine()
         fluid_.delete_fluid_settings(settings_);
 }
 
-bool ChannelEngine::build(const QByteArray& file)
+bool ChannelEngine::build(const QByteArray& file, const MidiFileSummary& summary)
 {
     settings_ = fluid_.new_fluid_settings();
     if (!settings_)
@@ -45,7 +46,11 @@ bool ChannelEngine::build(const QByteArray& file)
     synth_ = fluid_.new_fluid_synth(settings_);
     if (!synth_)
         return false;
-    fontAdded_ = fluid_.fluid_synth_add_sfont(synth_, font_->sfont()) != FLUID_FAILED;
+    font_->keepLoaded(summary.programs);
+    {
+        const std::unique_lock sharing = font_->share();
+        fontAdded_ = fluid_.fluid_synth_add_sfont(synth_, font_->sfont()) != FLUID_FAILED;
+    }
     player_ = fluid_.new_fluid_player(synth_);
     if (!fontAdded_ || !player_ || fluid_.fluid_player_add_mem(player_, file.constData(), size_t(file.size())) != FLUID_OK)
         return false;
@@ -56,6 +61,7 @@ bool ChannelEngine::build(const QByteArray& file)
 
 void ChannelEngine::play(qint32 from, int generation)
 {
+    const std::unique_lock sharing = font_->share();
     generation_ = generation;
     framesPlayed_ = 0;
     startSeen_ = false;
@@ -68,6 +74,7 @@ void ChannelEngine::play(qint32 from, int generation)
 
 void ChannelEngine::silence()
 {
+    const std::unique_lock sharing = font_->share();
     fluid_.fluid_player_stop(player_);
     fluid_.fluid_synth_all_sounds_off(synth_, -1);
 }
@@ -77,6 +84,7 @@ void ChannelEngine::silence()
 // the file puts it, whatever lengths the output asks for.
 void ChannelEngine::render(std::span<float> left, std::span<float> right)
 {
+    const std::unique_lock sharing = font_->share();
     for (std::size_t done = 0; done < left.size();) {
         const std::size_t piece = std::min(left.size() - done, std::size_t(kSynthBlockFrames - framesIntoBlock_));
         eventAllowance_ = std::min(eventAllowance_ + qint64(piece) * kEventsPerSecond, qint64(kEventBurst) * kSampleRate);

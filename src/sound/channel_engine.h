@@ -2,6 +2,7 @@
 
 #include "sound/done_notice.h"
 #include "sound/fluid_library.h"
+#include "sound/midi_file.h"
 #include "sound/sample_rate.h"
 #include "sound/sound_font.h"
 
@@ -36,8 +37,10 @@ public:
     static constexpr int kShortestPlayFrames = kSampleRate / 4;
 
     // Null when FluidSynth cannot be set up or does not take the file.
+    // file: checked already, summed up in summary. Reads the samples of the instruments it
+    // plays unless they are in memory already.
     static std::unique_ptr<ChannelEngine> create(std::shared_ptr<LoadedSoundFont> font, const QByteArray& file,
-                                                 qint32 length, DoneNotice& doneNotice);
+                                                 const MidiFileSummary& summary, DoneNotice& doneNotice);
     ~ChannelEngine();
     ChannelEngine(const ChannelEngine&) = delete;
     ChannelEngine& operator=(const ChannelEngine&) = delete;
@@ -55,7 +58,7 @@ public:
 
 private:
     ChannelEngine(std::shared_ptr<LoadedSoundFont> font, qint32 length, DoneNotice& doneNotice);
-    bool build(const QByteArray& file);
+    bool build(const QByteArray& file, const MidiFileSummary& summary);
     static int onTick(void* data, int tick);
     static int onEvent(void* data, fluid_midi_event_t* event);
     void reportEndWhenDue();

@@ -58,7 +58,7 @@ void FluidSynthDevice::Handoff::buildRequested(const std::function<void()>& anno
     const std::optional<MidiFileSummary> summary = bytes ? inspectMidiFile(*bytes) : std::nullopt;
     if (summary) {
         // The notice is only kept here; it is used once the channel has adopted the engine.
-        delivery.engine = ChannelEngine::create(std::move(taken.font), *bytes, summary->lengthTicks, *doneNotice);
+        delivery.engine = ChannelEngine::create(std::move(taken.font), *bytes, *summary, *doneNotice);
         delivery.length = summary->lengthTicks;
     }
     const std::scoped_lock lock(mutex);

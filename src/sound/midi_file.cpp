@@ -1,9 +1,11 @@
 #include "sound/midi_file.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <set>
 #include <vector>
 
 namespace corsalba::sound {
@@ -79,12 +81,18 @@ private:
     qsizetype offset_ = 0;
 };
 
+constexpr quint8 kKindBits = 0xF0;
+constexpr quint8 kChannelBits = 0x0F;
+constexpr quint8 kProgramChange = 0xC0;
+constexpr quint8 kPercussionChannel = 9; // MIDI channel 10
+
+constexpr int kLongestChannelData = 2;
+
 int channelMessageDataSize(quint8 status)
 {
-    constexpr quint8 kProgramChange = 0xC0;
     constexpr quint8 kChannelPressure = 0xD0;
-    const quint8 kind = status & 0xF0;
-    return (kind == kProgramChange || kind == kChannelPressure) ? 1 : 2;
+    const quint8 kind = status & kKindBits;
+    return (kind == kProgramChange || kind == kChannelPressure) ? 1 : kLongestChannelData;
 }
 
 struct TempoChange {
@@ -93,6 +101,8 @@ struct TempoChange {
 };
 // In the order the tracks give them; a few bytes each, however many a file holds.
 using TempoChanges = std::vector<TempoChange>;
+// At most 256, however many program changes a file holds.
+using Programs = std::set<MidiProgram>;
 
 // Meta events of a fixed size; the synth's parser refuses any other size.
 bool hasRequiredSize(quint8 type, qsizetype size)
@@ -107,7 +117,7 @@ bool hasRequiredSize(quint8 type, qsizetype size)
 
 // Walks one track's events; returns the track's length in ticks when every event is
 // complete and the track ends with End of Track exactly at the chunk's end.
-std::optional<qint64> checkTrack(QByteArrayView body, TempoChanges& tempos)
+std::optional<qint64> checkTrack(QByteArrayView body, TempoChanges& tempos, Programs& programs)
 {
     Reader reader(body);
     qint64 tick = 0;
@@ -148,23 +158,26 @@ std::optional<qint64> checkTrack(QByteArrayView body, TempoChanges& tempos)
         }
 
         quint8 status = *first;
-        int dataToRead = 0;
+        std::array<quint8, kLongestChannelData> data {};
+        int dataRead = 0;
         if (status & kStatusBit) {
             if (status >= kSysEx) // other system messages, and the F7 escape, which the synth does not read
                 return std::nullopt;
             runningStatus = status;
-            dataToRead = channelMessageDataSize(status);
         } else {
             if (!runningStatus)
                 return std::nullopt;
             status = runningStatus;
-            dataToRead = channelMessageDataSize(status) - 1; // the first data byte was already read
+            data[dataRead++] = *first;
         }
-        for (int i = 0; i < dataToRead; ++i) {
-            const std::optional<quint8> data = reader.byte();
-            if (!data || (*data & kStatusBit))
+        while (dataRead < channelMessageDataSize(status)) {
+            const std::optional<quint8> next = reader.byte();
+            if (!next || (*next & kStatusBit))
                 return std::nullopt;
+            data[dataRead++] = *next;
         }
+        if ((status & kKindBits) == kProgramChange)
+            programs.insert({(status & kChannelBits) == kPercussionChannel, data[0]});
     }
     return std::nullopt; // no End of Track
 }
@@ -209,6 +222,7 @@ std::optional<MidiFileSummary> inspectMidiFile(QByteArrayView bytes)
         return std::nullopt;
 
     TempoChanges tempos;
+    Programs programs;
     qint64 lengthTicks = 0;
     for (quint32 track = 0; track < trackCount; ++track) {
         const std::optional<QByteArrayView> id = reader.take(kTrackId.size());
@@ -216,14 +230,15 @@ std::optional<MidiFileSummary> inspectMidiFile(QByteArrayView bytes)
         if (!id || *id != kTrackId || !size)
             return std::nullopt;
         const std::optional<QByteArrayView> body = reader.take(*size);
-        const std::optional<qint64> trackTicks = body ? checkTrack(*body, tempos) : std::nullopt;
+        const std::optional<qint64> trackTicks = body ? checkTrack(*body, tempos, programs) : std::nullopt;
         if (!trackTicks)
             return std::nullopt;
         lengthTicks = std::max(lengthTicks, *trackTicks);
     }
     if (lengthTicks == 0 || !reader.atEnd())
         return std::nullopt;
-    return MidiFileSummary {qint32(lengthTicks), secondsAt(lengthTicks, int(division), tempos)};
+    return MidiFileSummary {qint32(lengthTicks), secondsAt(lengthTicks, int(division), tempos),
+                            {programs.begin(), programs.end()}};
 }
 
 } // namespace corsalba::sound

@@ -3,13 +3,24 @@
 #include <QByteArrayView>
 #include <QtGlobal>
 
+#include <compare>
 #include <optional>
+#include <vector>
 
 namespace corsalba::sound {
+
+// An instrument a program change selects: on MIDI channel 10 a drum kit, elsewhere a melodic
+// instrument.
+struct MidiProgram {
+    bool percussion = false;
+    quint8 number = 0; // 0-127
+    auto operator<=>(const MidiProgram&) const = default;
+};
 
 struct MidiFileSummary {
     qint32 lengthTicks = 0; // the last track's end, in MIDI ticks
     double seconds = 0.0;   // the same, in seconds under the file's tempo map
+    std::vector<MidiProgram> programs; // each one the file selects, once, in ascending order
 };
 
 // Checks a Standard MIDI File (format 0 or 1, ticks per quarter note) event by event and

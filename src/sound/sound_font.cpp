@@ -12,8 +12,12 @@ namespace corsalba::sound {
 
 namespace {
 
-// The loading synth never sounds; it only owns the soundfont.
+// The loading synth never sounds; it only owns the soundfont. Its own channels keep the
+// instruments a synth starts with (the piano, and the standard drum kit) selected and loaded.
 constexpr int kOwnerPolyphony = 1;
+// Where a General MIDI soundfont keeps its melodic instruments and its drum kits.
+constexpr int kMelodicBank = 0;
+constexpr int kPercussionBank = 128;
 
 constexpr auto kQuietLevels = GLogLevelFlags(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE
                                              | G_LOG_FLAG_FATAL | G_LOG_FLAG_RECURSION);
@@ -53,6 +57,7 @@ std::shared_ptr<LoadedSoundFont> LoadedSoundFont::load(const QString& path)
     if (!settings)
         return nullptr;
     fluid->fluid_settings_setint(settings, "synth.polyphony", kOwnerPolyphony);
+    fluid->fluid_settings_setint(settings, "synth.dynamic-sample-loading", 1);
     fluid_synth_t* owner = fluid->new_fluid_synth(settings);
     int id = FLUID_FAILED;
     if (owner) {
@@ -65,12 +70,20 @@ std::shared_ptr<LoadedSoundFont> LoadedSoundFont::load(const QString& path)
         fluid->delete_fluid_settings(settings);
         return nullptr;
     }
-    return std::shared_ptr<LoadedSoundFont>(new LoadedSoundFont(settings, owner, sfont));
+    return std::shared_ptr<LoadedSoundFont>(new LoadedSoundFont(settings, owner, id, sfont));
 }
 
-LoadedSoundFont::LoadedSoundFont(fluid_settings_t* settings, fluid_synth_t* owner, fluid_sfont_t* sfont)
-    : settings_(settings), owner_(owner), sfont_(sfont)
+LoadedSoundFont::LoadedSoundFont(fluid_settings_t* settings, fluid_synth_t* owner, int id, fluid_sfont_t* sfont)
+    : settings_(settings), owner_(owner), id_(id), sfont_(sfont)
 {
+}
+
+void LoadedSoundFont::keepLoaded(std::span<const MidiProgram> programs)
+{
+    const FluidSynthLibrary& fluid = fluidSynth();
+    const std::unique_lock lock = share();
+    for (const MidiProgram& program : programs)
+        fluid.fluid_synth_pin_preset(owner_, id_, program.percussion ? kPercussionBank : kMelodicBank, program.number);
 }
 
 LoadedSoundFont::~LoadedSoundFont()

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "sound/midi_file.h"
+
 #include <QObject>
 #include <QString>
 
 #include <atomic>
 #include <memory>
+#include <mutex>
+#include <span>
 #include <thread>
 
 #include <fluidsynth.h>
@@ -15,6 +19,13 @@ inline constexpr const char* kSoundFontPath = "/usr/share/sounds/sf2/TimGM6mb.sf
 
 // A soundfont loaded once and lent to every channel's synth. The synth that loaded it owns
 // it; holders keep that synth alive until the last channel lets go.
+//
+// Only the instruments our files play are read into memory, a small part of the soundfont:
+// FluidSynth reads an instrument's samples when a synth selects it and frees them when no
+// synth has it selected, counting its users in the soundfont itself. So a synth the font is
+// lent to selects, sounds and silences instruments only while holding share(), and a file's
+// instruments are kept loaded before it plays, so that no sample is read from disk while the
+// sound is being made.
 class LoadedSoundFont {
 public:
     static std::shared_ptr<LoadedSoundFont> load(const QString& path);
@@ -23,16 +34,23 @@ public:
     LoadedSoundFont& operator=(const LoadedSoundFont&) = delete;
 
     fluid_sfont_t* sfont() const { return sfont_; }
+    [[nodiscard]] std::unique_lock<std::mutex> share() { return std::unique_lock(sharing_); }
+    // Reads the instruments' samples, unless already in memory, and keeps them there for as
+    // long as the soundfont is loaded. A program the soundfont lacks is passed over: the synth
+    // then sounds one it has.
+    void keepLoaded(std::span<const MidiProgram> programs);
 
 private:
-    LoadedSoundFont(fluid_settings_t* settings, fluid_synth_t* owner, fluid_sfont_t* sfont);
+    LoadedSoundFont(fluid_settings_t* settings, fluid_synth_t* owner, int id, fluid_sfont_t* sfont);
 
     fluid_settings_t* settings_;
     fluid_synth_t* owner_;
+    const int id_;
     fluid_sfont_t* sfont_;
+    std::mutex sharing_;
 };
 
-// Loads FluidSynth and a soundfont on a background thread (TimGM6mb takes 40-110 ms),
+// Loads FluidSynth and a soundfont on a background thread (TimGM6mb takes tens of ms),
 // so that no window waits for them. Lives on the user-interface thread.
 class SoundFontLoader : public QObject {
     Q_OBJECT

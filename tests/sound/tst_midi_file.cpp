@@ -55,6 +55,18 @@ private slots:
         QCOMPARE(summary->seconds, 1.0);
     }
 
+    // What a file's program changes select, with running status and on MIDI channel 10 too,
+    // each once; a file without any selects nothing of its own.
+    void programsTheFileSelects()
+    {
+        const QByteArray body = QByteArray::fromHex("00 c12f 00 38 00 c921 00 c12f 00 c000 8360 ff2f00");
+        const std::optional<sound::MidiFileSummary> summary = sound::inspectMidiFile(smallFile(kHeader, body));
+        QVERIFY(summary);
+        const std::vector<sound::MidiProgram> expected {{false, 0x00}, {false, 0x2f}, {false, 0x38}, {true, 0x21}};
+        QCOMPARE(summary->programs, expected);
+        QVERIFY(sound::inspectMidiFile(smallFile())->programs.empty());
+    }
+
     // The most tracks the synth's player plays.
     void tracksThePlayerPlays()
     {
