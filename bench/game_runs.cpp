@@ -147,10 +147,10 @@ bool timeHandlers(Players& players)
 
 int main(int argc, char* argv[])
 {
+    sound::FluidSynthSound sound(QStringLiteral(CORSALBA_MIDI_DIR));
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("corsalba"));
     const QString scenario = QApplication::arguments().value(1);
-    sound::FluidSynthSound sound(QStringLiteral(CORSALBA_MIDI_DIR));
 
     testing::ScriptedRandom random; // the title screen draws nothing; the rounds are scripted
     Program program(random, sound, [] { QApplication::exit(0); });

@@ -11,6 +11,9 @@
 
 int main(int argc, char* argv[])
 {
+    // The soundfont loads on a thread of its own while the toolkit starts: the title music
+    // waits for it, the first window does not.
+    corsalba::sound::FluidSynthSound sound(corsalba::sound::defaultMediaFolder());
     std::optional<corsalba::DisplayCheck> displayCheck(std::in_place);
     QApplication application(argc, argv);
     displayCheck.reset();
@@ -19,7 +22,6 @@ int main(int argc, char* argv[])
     QGuiApplication::setDesktopFileName(QString::fromLatin1(corsalba::identity::appId));
 
     corsalba::SystemRandomSource random;
-    corsalba::sound::FluidSynthSound sound(corsalba::sound::defaultMediaFolder());
     corsalba::Program program(random, sound, [] { QApplication::exit(0); });
     program.start();
     return QApplication::exec();

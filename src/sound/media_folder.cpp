@@ -1,6 +1,5 @@
 #include "sound/media_folder.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -10,6 +9,8 @@ namespace {
 
 constexpr QStringView kBuildTreeFolder = u"Midi";
 constexpr QStringView kInstalledFolder = u"../share/corsalba/Midi";
+// The running program, known before the application object exists.
+constexpr QStringView kOwnExecutable = u"/proc/self/exe";
 
 // A bare file name: nothing that could name another folder or device.
 bool isPlainFileName(QStringView name)
@@ -27,7 +28,7 @@ bool isPlainFileName(QStringView name)
 
 QString defaultMediaFolder()
 {
-    const QDir programDir(QCoreApplication::applicationDirPath());
+    const QDir programDir(QFileInfo(kOwnExecutable.toString()).canonicalPath());
     const QString besideProgram = programDir.filePath(kBuildTreeFolder.toString());
     if (QFileInfo(besideProgram).isDir())
         return besideProgram;

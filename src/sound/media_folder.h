@@ -9,7 +9,7 @@ namespace corsalba::sound {
 inline constexpr QStringView kLayoutMediaFolder = u"C:\\Programmi\\Corsalba20\\Midi\\";
 
 // The program's local folder that stands for kLayoutMediaFolder: Midi/ beside the executable
-// in the build tree, <prefix>/share/corsalba/Midi/ when installed.
+// in the build tree, <prefix>/share/corsalba/Midi/ when installed. Needs no application object.
 QString defaultMediaFolder();
 
 // The path in mediaFolder of a layout file name, or an empty string when the name does not
