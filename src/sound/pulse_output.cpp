@@ -130,6 +130,14 @@ void PulseOutput::onWritable(pa_stream*, size_t bytes, void* data)
     static_cast<PulseOutput*>(data)->write(bytes);
 }
 
+// Everything the stream holds is silence: the server drops it, also from what its sink has
+// mixed ahead, and the sound written next plays as soon as the buffer has filled again.
+void PulseOutput::dropQueuedSilence()
+{
+    if (pa_operation* flush = pulse_.pa_stream_flush(stream_, nullptr, nullptr))
+        pulse_.pa_operation_unref(flush);
+}
+
 void PulseOutput::write(size_t bytes)
 {
     while (bytes >= kBytesPerFrame) {
@@ -144,7 +152,16 @@ void PulseOutput::write(size_t bytes)
         }
         left_.resize(std::max(left_.size(), frames));
         right_.resize(std::max(right_.size(), frames));
-        mixer_.mix(std::span(left_.data(), frames), std::span(right_.data(), frames));
+        const std::span left(left_.data(), frames);
+        const std::span right(right_.data(), frames);
+        mixer_.mix(left, right);
+        const auto isSilent = [](std::span<const float> samples) {
+            return std::ranges::all_of(samples, [](float sample) { return sample == 0.0f; });
+        };
+        const bool silent = isSilent(left) && isSilent(right);
+        if (!silent && silentFramesWritten_ >= kBufferFrames)
+            dropQueuedSilence();
+        silentFramesWritten_ = silent ? silentFramesWritten_ + std::int64_t(frames) : 0;
         auto* interleaved = static_cast<float*>(buffer);
         for (std::size_t frame = 0; frame < frames; ++frame) {
             interleaved[kStereo * frame] = left_[frame];

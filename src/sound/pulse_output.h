@@ -2,6 +2,7 @@
 
 #include "sound/pulse_library.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -18,7 +19,8 @@ class PulseOutput {
 public:
     // From the mixer to the speakers the stream holds this much sound (93 ms): a new sound
     // is heard at most this long after its command, and the program may be kept from
-    // running for nearly as long without a gap. Chosen from measurement (README): 2048
+    // running for nearly as long without a gap. A sound that breaks a silence at least this
+    // long is heard at once: the silence queued before it is dropped. Chosen from measurement (README): 2048
     // frames left gaps on a loaded 2-core machine.
     static constexpr int kBufferFrames = 4096;
     // The stream is topped up whenever this much has played: small, so that little of the
@@ -47,6 +49,7 @@ private:
     static void onStreamState(pa_stream* stream, void* data);
     static void onWritable(pa_stream* stream, size_t bytes, void* data);
     void write(size_t bytes);
+    void dropQueuedSilence();
 
     const PulseLibrary& pulse_;
     ChannelMixer& mixer_;
@@ -57,6 +60,7 @@ private:
     pa_stream* stream_ = nullptr;
     std::vector<float> left_;
     std::vector<float> right_;
+    std::int64_t silentFramesWritten_ = 0; // since the last sound
 };
 
 } // namespace corsalba::sound

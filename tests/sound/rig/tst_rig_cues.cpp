@@ -4,8 +4,8 @@
 // step a plain client (paplay) starts a reference sound at the same moment on the same
 // server, on a sink of its own. After each step:
 //   - the right tune is heard, exactly as the synthesiser renders it, and as soon after the
-//     click as the plain client's sound after its start, but for the sound the game's stream
-//     holds (93 ms);
+//     click as the plain client's sound after its start: after a silence within one request
+//     of the stream (12 ms), while something sounded within the sound the stream holds (93 ms);
 //   - the sound it cuts fades out, with no step steeper than the music's own, and nothing of
 //     it is heard once the fade is over;
 //   - the effects are no more than about 3 dB louder than the music.
@@ -42,8 +42,10 @@ constexpr qsizetype kStrayFrames = 441;     // 10 ms in 0.6 s
 constexpr double kOwnStepSeconds = 1.0;     // of the cut sound, before the cue, for its own steepness
 constexpr double kRenderedSeconds = 4.0;    // of each expected sound: more than a step lasts
 // The game's stream holds this much sound ahead of the speakers; a plain client starts a new
-// stream, which the server plays at once.
+// stream, which the server plays at once. After a silence the game's stream holds nothing
+// the new sound must wait for.
 const double kPlainClientSlackMs = millisecondsIn(sound::PulseOutput::kBufferFrames);
+const double kAfterSilenceSlackMs = millisecondsIn(sound::PulseOutput::kRequestFrames);
 // A fade is no steeper than the music; a cut in one sample measured 7 to 12 times steeper.
 constexpr double kSteepestCut = 1.5;
 constexpr double kMusicLufs = -18.0;
@@ -73,6 +75,18 @@ const QList<Step> kSteps {
     {u"click Form4 Label1"_qs, u"ADVENTUR.mid"_qs, false},  // OK plays it again
     {u"click Form2 Image7"_qs, {}, true},                   // the instructions close it
 };
+
+// Whether the last step that changed what sounds before this one silenced everything.
+bool breaksSilence(qsizetype index)
+{
+    for (qsizetype before = index - 1; before >= 0; --before) {
+        if (!kSteps[before].heard.isEmpty())
+            return false;
+        if (kSteps[before].cutsSound)
+            return true;
+    }
+    return false; // the title music plays from the start
+}
 
 Rendering rendered(const QString& name)
 {
@@ -165,7 +179,7 @@ private slots:
                             .arg(afterClick, 0, 'f', 1)
                             .arg(plain >= 0 ? u""_qs : u"over "_qs)
                             .arg(plainAfterStart, 0, 'f', 1);
-                check(late <= kPlainClientSlackMs, step.line, heard);
+                check(late <= (breaksSilence(index) ? kAfterSilenceSlackMs : kPlainClientSlackMs), step.line, heard);
             }
 
             // What else was heard, up to well before the next step: the cut sound, until its fade
