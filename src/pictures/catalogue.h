@@ -16,8 +16,12 @@ Picture picture(QStringView name);
 // Every catalogue name.
 QStringList names();
 
-// The program's plain window icon, used by every window: bitmaps from 16 to 256 pixels.
-// User-interface thread only.
+// The largest side the window icon offers: each side is sent with every window, and task
+// switchers that want larger ones find them in the installed icon theme.
+inline constexpr int kLargestWindowIconSide = 64;
+
+// The program's plain window icon, used by every window: bitmaps of the icon sides up to
+// kLargestWindowIconSide. User-interface thread only.
 QIcon programIcon();
 // Renders the icon at those sides ahead, on any thread; they are rendered once per process.
 void renderProgramIcon();

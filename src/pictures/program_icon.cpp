@@ -7,7 +7,8 @@
 #include <QPainter>
 #include <QPixmap>
 
-#include <array>
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 namespace corsalba::catalogue {
@@ -21,12 +22,20 @@ QImage renderIcon(QSize size)
     return pictures::renderSvg(iconPath, size, 1);
 }
 
+std::vector<int> windowSides()
+{
+    std::vector<int> sides;
+    std::ranges::copy_if(identity::iconSides, std::back_inserter(sides),
+                         [](int side) { return side <= kLargestWindowIconSide; });
+    return sides;
+}
+
 // Rendered once, by whichever thread asks first; another asking meanwhile waits for it.
 const std::vector<QImage>& iconAtEverySide()
 {
     static const std::vector<QImage> images = [] {
         std::vector<QImage> rendered;
-        for (int side : identity::iconSides)
+        for (int side : windowSides())
             rendered.push_back(renderIcon(QSize(side, side)));
         return rendered;
     }();
@@ -56,7 +65,7 @@ public:
     QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
     {
         QList<QSize> sizes;
-        for (int side : identity::iconSides)
+        for (int side : windowSides())
             sizes.append(QSize(side, side));
         return sizes;
     }

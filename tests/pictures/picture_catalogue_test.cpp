@@ -334,18 +334,19 @@ private slots:
     }
 
     // Every bitmap size the desktop is given, each the icon's drawing itself and not blank.
-    void programIconOffersEveryBitmapSize_data()
+    // Up to the largest a window carries; the larger ones are the installed theme's.
+    void programIconOffersTheWindowSizes_data()
     {
         QTest::addColumn<int>("side");
         for (const int side : identity::iconSides)
             QTest::addRow("%d", side) << side;
     }
 
-    void programIconOffersEveryBitmapSize()
+    void programIconOffersTheWindowSizes()
     {
         QFETCH(int, side);
         const QIcon icon = catalogue::programIcon();
-        QVERIFY(icon.availableSizes().contains(QSize(side, side)));
+        QCOMPARE(icon.availableSizes().contains(QSize(side, side)), side <= catalogue::kLargestWindowIconSide);
         const QImage shown = icon.pixmap(QSize(side, side)).toImage();
         QCOMPARE(shown.size(), QSize(side, side));
         QVERIFY2(countPixels(shown, shown.rect(), isOpaque) > side * side / 2, "not blank");
