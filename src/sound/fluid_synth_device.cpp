@@ -23,7 +23,7 @@ struct FluidSynthDevice::Handoff {
     struct Request {
         int build = 0;
         QString path;
-        std::shared_ptr<LoadedSoundFont> font;
+        std::shared_future<std::shared_ptr<LoadedSoundFont>> font;
     };
     struct Delivery {
         std::unique_ptr<ChannelEngine> engine; // null: the file or the synth failed
@@ -56,9 +56,12 @@ void FluidSynthDevice::Handoff::buildRequested(const std::function<void()>& anno
     Delivery delivery;
     const std::optional<QByteArray> bytes = readMediaFile(taken.path, kMaxFileBytes);
     const std::optional<MidiFileSummary> summary = bytes ? inspectMidiFile(*bytes) : std::nullopt;
-    if (summary) {
+    // At start-up the soundfont may still be loading: the engine is built the moment it is
+    // there, without a turn of the user-interface thread between.
+    std::shared_ptr<LoadedSoundFont> font = summary ? taken.font.get() : nullptr;
+    if (font) {
         // The notice is only kept here; it is used once the channel has adopted the engine.
-        delivery.engine = ChannelEngine::create(std::move(taken.font), *bytes, *summary, *doneNotice);
+        delivery.engine = ChannelEngine::create(std::move(font), *bytes, *summary, *doneNotice);
         delivery.length = summary->lengthTicks;
     }
     const std::scoped_lock lock(mutex);
@@ -107,24 +110,15 @@ void FluidSynthDevice::load()
         QObject::connect(speakers_, &SpeakerOutput::unavailable, &context_, [this] { reports_.failed(); });
         speakers_->want();
     }
-    if (soundFont_.isFinished())
-        requestEngine();
-    else
-        QObject::connect(&soundFont_, &SoundFontLoader::finished, &context_, [this] { requestEngine(); },
-                         Qt::SingleShotConnection);
+    requestEngine();
 }
 
 void FluidSynthDevice::requestEngine()
 {
-    std::shared_ptr<LoadedSoundFont> font = soundFont_.font();
-    if (!font) {
-        reports_.failed();
-        return;
-    }
     const int build = ++builds_;
     const std::scoped_lock lock(handoff_->mutex);
     handoff_->awaitedBuild = build;
-    handoff_->request = Handoff::Request {build, path_, std::move(font)};
+    handoff_->request = Handoff::Request {build, path_, soundFont_.loaded()};
     if (std::exchange(handoff_->jobWaiting, true))
         return; // the job waiting takes this request instead
     engineWorker().post(EngineWorker::Job([this, handoff = handoff_] {
@@ -194,7 +188,6 @@ void FluidSynthDevice::halt()
 void FluidSynthDevice::unload()
 {
     doneNotice_.renew();
-    QObject::disconnect(&soundFont_, nullptr, &context_, nullptr);
     if (speakers_)
         QObject::disconnect(speakers_, nullptr, &context_, nullptr);
     releaseEngine();

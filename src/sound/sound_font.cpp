@@ -111,6 +111,7 @@ void SoundFontLoader::start()
         // has freed (about 3 MB) would stay resident: no other thread allocates there.
         malloc_trim(0);
         finished_.store(true);
+        promise_.set_value(font_);
         QMetaObject::invokeMethod(this, &SoundFontLoader::finished, Qt::QueuedConnection);
     });
 }

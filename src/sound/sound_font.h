@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <atomic>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -65,6 +66,9 @@ public:
     void waitUntilFinished();
     // The soundfont once finished; null before that or when it could not be loaded.
     std::shared_ptr<LoadedSoundFont> font() const;
+    // The same, for a thread that waits for it; valid after the loader has gone. Only once
+    // started does the load ever finish.
+    std::shared_future<std::shared_ptr<LoadedSoundFont>> loaded() const { return loaded_; }
 
 signals:
     // Delivered on the user-interface thread once the load has finished, well or not.
@@ -75,6 +79,8 @@ private:
     std::thread thread_;
     std::shared_ptr<LoadedSoundFont> font_;
     std::atomic<bool> finished_ {false};
+    std::promise<std::shared_ptr<LoadedSoundFont>> promise_;
+    std::shared_future<std::shared_ptr<LoadedSoundFont>> loaded_ = promise_.get_future().share();
 };
 
 } // namespace corsalba::sound

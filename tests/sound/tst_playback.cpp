@@ -404,9 +404,8 @@ private slots:
             MediaControl channel(u"MMControl1"_qs, layoutFileName(u"ADVENTUR.mid"_qs), channels);
             send(channel, {u"Open", u"Play"});
             loader.waitUntilFinished();
-            QCoreApplication::processEvents();
             QVERIFY(!loader.font());
-            QVERIFY(!channel.isOpen());
+            QTRY_VERIFY(!channel.isOpen());
             QCOMPARE(channels.render(channel, 0.5).peak(), 0.0f);
         }
         QCOMPARE(errors.text(), QByteArray());
@@ -419,10 +418,7 @@ private slots:
         MediaControl channel(u"MMControl1"_qs, layoutFileName(u"ADVENTUR.mid"_qs), channels);
         StderrCapture errors;
         send(channel, {u"Open", u"Play"});
-        QSignalSpy finished(&missing, &sound::SoundFontLoader::finished);
-        QVERIFY(missing.isFinished() || finished.wait());
-        QCoreApplication::processEvents();
-        QVERIFY(!channel.isOpen());
+        QTRY_VERIFY(!channel.isOpen());
         QVERIFY(!channel.isPlaying());
         QCOMPARE(channels.render(channel, 0.5).peak(), 0.0f);
         QCOMPARE(errors.text(), QByteArray());
@@ -435,13 +431,11 @@ private slots:
         sound::SoundFontLoader loading(QString::fromUtf8(sound::kSoundFontPath));
         OfflineChannels channels(loading);
         MediaControl channel(u"MMControl1"_qs, layoutFileName(u"ADVENTUR.mid"_qs), channels);
-        QSignalSpy finished(&loading, &sound::SoundFontLoader::finished);
         send(channel, {u"Open", u"Play"});
+        QVERIFY(!loading.isFinished());
         QVERIFY(channel.isOpen());
         QVERIFY(channel.isPlaying());
-        QCOMPARE(channels.render(channel, 0.2, Events::HoldBack).peak(), 0.0f);
-
-        QVERIFY(finished.wait());
+        // Offline, the first block waits for the load and the engine.
         QVERIFY(channels.render(channel, 1.0).peak() > kAudible);
     }
 
