@@ -159,8 +159,12 @@ void PulseOutput::write(size_t bytes)
             return std::ranges::all_of(samples, [](float sample) { return sample == 0.0f; });
         };
         const bool silent = isSilent(left) && isSilent(right);
-        if (!silent && silentFramesWritten_ >= kBufferFrames)
+        if (!silent && silentFramesWritten_ >= kBufferFrames) {
             dropQueuedSilence();
+            // The stream starts again from empty: it is filled whole at once, so the new sound
+            // has the same margin against a held-up program as any other.
+            bytes = std::max(bytes, std::size_t(kBufferFrames) * kBytesPerFrame);
+        }
         silentFramesWritten_ = silent ? silentFramesWritten_ + std::int64_t(frames) : 0;
         auto* interleaved = static_cast<float*>(buffer);
         for (std::size_t frame = 0; frame < frames; ++frame) {
