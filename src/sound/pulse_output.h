@@ -19,9 +19,9 @@ class PulseOutput {
 public:
     // From the mixer to the speakers the stream holds this much sound (93 ms): a new sound
     // is heard at most this long after its command, and the program may be kept from
-    // running for nearly as long without a gap. A sound that breaks a silence at least this
-    // long is heard at once: the silence queued before it is dropped. Chosen from measurement (README): 2048
-    // frames left gaps on a loaded 2-core machine.
+    // running for nearly as long without a gap. Chosen from measurement (README): 2048
+    // frames left gaps on a loaded 2-core machine. A sound that breaks a silence at least
+    // this long is heard at once: the silence queued before it is dropped.
     static constexpr int kBufferFrames = 4096;
     // The stream is topped up whenever this much has played: small, so that little of the
     // buffer is ever missing when the program is held up.
