@@ -103,29 +103,31 @@ SoundFontLoader::~SoundFontLoader()
 
 void SoundFontLoader::start()
 {
-    if (thread_.joinable() || finished_.load())
+    if (thread_.joinable())
         return;
     thread_ = std::thread([this] {
-        font_ = LoadedSoundFont::load(path_);
+        std::shared_ptr<LoadedSoundFont> font = LoadedSoundFont::load(path_);
         // This thread allocates in a malloc arena of its own, where the temporaries the load
-        // has freed (about 3 MB) would stay resident: no other thread allocates there.
+        // has freed would stay resident: no other thread allocates there.
         malloc_trim(0);
-        finished_.store(true);
-        promise_.set_value(font_);
-        QMetaObject::invokeMethod(this, &SoundFontLoader::finished, Qt::QueuedConnection);
+        promise_.set_value(std::move(font));
     });
+}
+
+bool SoundFontLoader::isFinished() const
+{
+    return loaded_.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
 
 void SoundFontLoader::waitUntilFinished()
 {
     start();
-    if (thread_.joinable())
-        thread_.join();
+    loaded_.wait();
 }
 
 std::shared_ptr<LoadedSoundFont> SoundFontLoader::font() const
 {
-    return finished_.load() ? font_ : nullptr;
+    return isFinished() ? loaded_.get() : nullptr;
 }
 
 } // namespace corsalba::sound

@@ -2,10 +2,9 @@
 
 #include "sound/midi_file.h"
 
-#include <QObject>
 #include <QString>
 
-#include <atomic>
+#include <chrono>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -52,16 +51,18 @@ private:
 };
 
 // Loads FluidSynth and a soundfont on a background thread (TimGM6mb takes tens of ms),
-// so that no window waits for them. Lives on the user-interface thread.
-class SoundFontLoader : public QObject {
-    Q_OBJECT
+// so that no window waits for them. Started and read on one thread; loaded() may be waited on
+// from any.
+class SoundFontLoader {
 public:
     explicit SoundFontLoader(QString path);
-    ~SoundFontLoader() override; // waits for a load in progress
+    ~SoundFontLoader(); // waits for a load in progress
+    SoundFontLoader(const SoundFontLoader&) = delete;
+    SoundFontLoader& operator=(const SoundFontLoader&) = delete;
 
     // Starts loading unless already started.
     void start();
-    bool isFinished() const { return finished_.load(); }
+    bool isFinished() const;
     // Blocks until loaded (starting if needed). For tests and offline rendering.
     void waitUntilFinished();
     // The soundfont once finished; null before that or when it could not be loaded.
@@ -70,15 +71,9 @@ public:
     // started does the load ever finish.
     std::shared_future<std::shared_ptr<LoadedSoundFont>> loaded() const { return loaded_; }
 
-signals:
-    // Delivered on the user-interface thread once the load has finished, well or not.
-    void finished();
-
 private:
     QString path_;
     std::thread thread_;
-    std::shared_ptr<LoadedSoundFont> font_;
-    std::atomic<bool> finished_ {false};
     std::promise<std::shared_ptr<LoadedSoundFont>> promise_;
     std::shared_future<std::shared_ptr<LoadedSoundFont>> loaded_ = promise_.get_future().share();
 };
