@@ -22,9 +22,9 @@ class SpeakerOutput;
 // checked, and the engine made and released, on the engine worker, so no command waits for a
 // disk or a synth: ready follows once the engine is there. Only the latest load is ever
 // built: however many loads and unloads come meanwhile, a device has at most one build
-// waiting. The synths share one soundfont; a build asked for before it has loaded waits for it on
-// the engine worker.
-// A mixer plays the engines, fading out every sound that a start or halt cuts short.
+// waiting. The synths share one soundfont; a build asked for before it has loaded waits for
+// it on the engine worker. A mixer plays the engines, fading out every sound that a start or
+// halt cuts short.
 class FluidSynthDevice final : public SequencerDevice {
 public:
     static constexpr int kSampleRate = sound::kSampleRate;
