@@ -5,7 +5,7 @@
 #include "sound/engine_worker.h"
 #include "sound/media_file.h"
 #include "sound/midi_file.h"
-#include "sound/sound_font.h"
+#include "sound/sound_fonts.h"
 #include "sound/speaker_output.h"
 
 #include <algorithm>
@@ -23,7 +23,7 @@ struct FluidSynthDevice::Handoff {
     struct Request {
         int build = 0;
         QString path;
-        std::shared_future<std::shared_ptr<LoadedSoundFont>> font;
+        std::shared_ptr<SoundFonts> fonts;
     };
     struct Delivery {
         std::unique_ptr<ChannelEngine> engine; // null: the file or the synth failed
@@ -58,7 +58,7 @@ void FluidSynthDevice::Handoff::buildRequested(const std::function<void()>& anno
     const std::optional<MidiFileSummary> summary = bytes ? inspectMidiFile(*bytes) : std::nullopt;
     // At start-up the soundfont may still be loading: the engine is built the moment it is
     // there, without a turn of the user-interface thread between.
-    std::shared_ptr<LoadedSoundFont> font = summary ? taken.font.get() : nullptr;
+    std::shared_ptr<LoadedSoundFont> font = summary ? taken.fonts->fontFor(*summary) : nullptr;
     if (font) {
         // The notice is only kept here; it is used once the channel has adopted the engine.
         delivery.engine = ChannelEngine::create(std::move(font), *bytes, *summary, *doneNotice);
@@ -71,25 +71,25 @@ void FluidSynthDevice::Handoff::buildRequested(const std::function<void()>& anno
     announce();
 }
 
-FluidSynthDevice::FluidSynthDevice(QString path, Reports reports, SoundFontLoader& soundFont, SpeakerOutput& speakers)
-    : FluidSynthDevice(std::move(path), std::move(reports), soundFont, &speakers)
+FluidSynthDevice::FluidSynthDevice(QString path, Reports reports, std::shared_ptr<SoundFonts> soundFonts, SpeakerOutput& speakers)
+    : FluidSynthDevice(std::move(path), std::move(reports), std::move(soundFonts), &speakers)
 {
 }
 
-FluidSynthDevice::FluidSynthDevice(QString path, Reports reports, SoundFontLoader& soundFont)
-    : FluidSynthDevice(std::move(path), std::move(reports), soundFont, nullptr)
+FluidSynthDevice::FluidSynthDevice(QString path, Reports reports, std::shared_ptr<SoundFonts> soundFonts)
+    : FluidSynthDevice(std::move(path), std::move(reports), std::move(soundFonts), nullptr)
 {
 }
 
-FluidSynthDevice::FluidSynthDevice(QString path, Reports reports, SoundFontLoader& soundFont, SpeakerOutput* speakers)
-    : path_(std::move(path)), reports_(std::move(reports)), soundFont_(soundFont), speakers_(speakers),
+FluidSynthDevice::FluidSynthDevice(QString path, Reports reports, std::shared_ptr<SoundFonts> soundFonts, SpeakerOutput* speakers)
+    : path_(std::move(path)), reports_(std::move(reports)), soundFonts_(std::move(soundFonts)), speakers_(speakers),
       ownMixer_(speakers ? nullptr : std::make_unique<ChannelMixer>()),
       mixer_(speakers ? speakers->mixer() : *ownMixer_), doneNotice_([this] { playReachedEnd(); }),
       handoff_(std::make_shared<Handoff>())
 {
     handoff_->channel = &context_;
     handoff_->doneNotice = &doneNotice_;
-    soundFont_.start();
+    soundFonts_->start();
 }
 
 FluidSynthDevice::~FluidSynthDevice()
@@ -118,7 +118,7 @@ void FluidSynthDevice::requestEngine()
     const int build = ++builds_;
     const std::scoped_lock lock(handoff_->mutex);
     handoff_->awaitedBuild = build;
-    handoff_->request = Handoff::Request {build, path_, soundFont_.loaded()};
+    handoff_->request = Handoff::Request {build, path_, soundFonts_};
     if (std::exchange(handoff_->jobWaiting, true))
         return; // the job waiting takes this request instead
     engineWorker().post(EngineWorker::Job([this, handoff = handoff_] {

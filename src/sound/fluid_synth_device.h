@@ -14,7 +14,7 @@ namespace corsalba::sound {
 
 class ChannelEngine;
 class ChannelMixer;
-class SoundFontLoader;
+class SoundFonts;
 class SpeakerOutput;
 
 // A sequencer on FluidSynth: each loaded file has its own synth and player, made at load()
@@ -22,8 +22,8 @@ class SpeakerOutput;
 // checked, and the engine made and released, on the engine worker, so no command waits for a
 // disk or a synth: ready follows once the engine is there. Only the latest load is ever
 // built: however many loads and unloads come meanwhile, a device has at most one build
-// waiting. The synths share one soundfont; a build asked for before it has loaded waits for
-// it on the engine worker. A mixer plays the engines, fading out every sound that a start or
+// waiting. The synths share the soundfonts; a build asked for before its soundfont has loaded
+// waits for it on the engine worker. A mixer plays the engines, fading out every sound that a start or
 // halt cuts short.
 class FluidSynthDevice final : public SequencerDevice {
 public:
@@ -35,9 +35,9 @@ public:
 
     // path: the file's local path; empty when the channel names nothing that can be loaded.
     // Sounds through speakers, which failing fails the device.
-    FluidSynthDevice(QString path, Reports reports, SoundFontLoader& soundFont, SpeakerOutput& speakers);
+    FluidSynthDevice(QString path, Reports reports, std::shared_ptr<SoundFonts> soundFonts, SpeakerOutput& speakers);
     // Offline: a mixer of its own, pulled by render().
-    FluidSynthDevice(QString path, Reports reports, SoundFontLoader& soundFont);
+    FluidSynthDevice(QString path, Reports reports, std::shared_ptr<SoundFonts> soundFonts);
     ~FluidSynthDevice() override;
 
     void load() override;
@@ -53,7 +53,7 @@ public:
 private:
     struct Handoff;
 
-    FluidSynthDevice(QString path, Reports reports, SoundFontLoader& soundFont, SpeakerOutput* speakers);
+    FluidSynthDevice(QString path, Reports reports, std::shared_ptr<SoundFonts> soundFonts, SpeakerOutput* speakers);
     void requestEngine();
     void adoptEngine();
     void releaseEngine();
@@ -62,7 +62,7 @@ private:
     QObject context_; // ends the waits for the output and the engine when the device goes away
     const QString path_;
     const Reports reports_;
-    SoundFontLoader& soundFont_;
+    std::shared_ptr<SoundFonts> soundFonts_;
     SpeakerOutput* speakers_;                // null offline
     std::unique_ptr<ChannelMixer> ownMixer_; // offline only
     ChannelMixer& mixer_;

@@ -3,16 +3,19 @@
 #include "sound/fluid_synth_device.h"
 #include "sound/media_control.h"
 #include "sound/media_folder.h"
-#include "sound/sound_font.h"
+#include "sound/sound_fonts.h"
 #include "sound/speaker_output.h"
+
+#include <QDir>
 
 namespace corsalba::sound {
 
 FluidSynthSound::FluidSynthSound(QString mediaFolder)
     : mediaFolder_(std::move(mediaFolder)),
-      soundFont_(std::make_unique<SoundFontLoader>(QString::fromUtf8(kSoundFontPath)))
+      soundFonts_(std::make_shared<SoundFonts>(QDir(mediaFolder_).filePath(QString::fromUtf8(kTunesSoundFontName)),
+                                               QString::fromUtf8(kSoundFontPath)))
 {
-    soundFont_->start();
+    soundFonts_->start();
 }
 
 FluidSynthSound::~FluidSynthSound() = default;
@@ -23,7 +26,7 @@ std::unique_ptr<SequencerDevice> FluidSynthSound::makeDevice(const MediaControl&
     if (!speakers_)
         speakers_ = std::make_unique<SpeakerOutput>();
     return std::make_unique<FluidSynthDevice>(localMediaPath(mediaFolder_, channel.fileName()), std::move(reports),
-                                              *soundFont_, *speakers_);
+                                              soundFonts_, *speakers_);
 }
 
 } // namespace corsalba::sound

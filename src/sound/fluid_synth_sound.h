@@ -8,7 +8,7 @@
 
 namespace corsalba::sound {
 
-class SoundFontLoader;
+class SoundFonts;
 class SpeakerOutput;
 
 // The program's sound: FluidSynth with the General MIDI soundfont, heard through the
@@ -16,7 +16,7 @@ class SpeakerOutput;
 // User-interface thread; outlives every channel it has made a device for.
 class FluidSynthSound final : public SoundSystem {
 public:
-    // Starts loading the soundfont at once, on a thread of its own.
+    // Starts loading the tunes' soundfont at once, on a thread of its own.
     explicit FluidSynthSound(QString mediaFolder);
     ~FluidSynthSound() override;
 
@@ -25,7 +25,7 @@ public:
 
 private:
     QString mediaFolder_;
-    std::unique_ptr<SoundFontLoader> soundFont_;
+    std::shared_ptr<SoundFonts> soundFonts_;
     std::unique_ptr<SpeakerOutput> speakers_; // made with the first device; gone before the soundfont
 };
 

@@ -84,6 +84,9 @@ private:
 constexpr quint8 kKindBits = 0xF0;
 constexpr quint8 kChannelBits = 0x0F;
 constexpr quint8 kProgramChange = 0xC0;
+constexpr quint8 kControlChange = 0xB0;
+constexpr quint8 kBankSelect = 0;
+constexpr quint8 kBankSelectFine = 32;
 constexpr quint8 kPercussionChannel = 9; // MIDI channel 10
 
 constexpr int kLongestChannelData = 2;
@@ -101,8 +104,12 @@ struct TempoChange {
 };
 // In the order the tracks give them; a few bytes each, however many a file holds.
 using TempoChanges = std::vector<TempoChange>;
-// At most 256, however many program changes a file holds.
-using Programs = std::set<MidiProgram>;
+// What the file's channels may sound: at most 256 programs, however many program changes a
+// file holds.
+struct Instruments {
+    std::set<MidiProgram> programs;
+    bool mayLeaveGeneralMidiBanks = false;
+};
 
 // Meta events of a fixed size; the synth's parser refuses any other size.
 bool hasRequiredSize(quint8 type, qsizetype size)
@@ -117,7 +124,7 @@ bool hasRequiredSize(quint8 type, qsizetype size)
 
 // Walks one track's events; returns the track's length in ticks when every event is
 // complete and the track ends with End of Track exactly at the chunk's end.
-std::optional<qint64> checkTrack(QByteArrayView body, TempoChanges& tempos, Programs& programs)
+std::optional<qint64> checkTrack(QByteArrayView body, TempoChanges& tempos, Instruments& instruments)
 {
     Reader reader(body);
     qint64 tick = 0;
@@ -154,6 +161,7 @@ std::optional<qint64> checkTrack(QByteArrayView body, TempoChanges& tempos, Prog
             if (!size || !reader.take(*size))
                 return std::nullopt;
             runningStatus = 0;
+            instruments.mayLeaveGeneralMidiBanks = true;
             continue;
         }
 
@@ -177,7 +185,9 @@ std::optional<qint64> checkTrack(QByteArrayView body, TempoChanges& tempos, Prog
             data[dataRead++] = *next;
         }
         if ((status & kKindBits) == kProgramChange)
-            programs.insert({(status & kChannelBits) == kPercussionChannel, data[0]});
+            instruments.programs.insert({(status & kChannelBits) == kPercussionChannel, data[0]});
+        if ((status & kKindBits) == kControlChange && (data[0] == kBankSelect || data[0] == kBankSelectFine))
+            instruments.mayLeaveGeneralMidiBanks = true;
     }
     return std::nullopt; // no End of Track
 }
@@ -222,7 +232,7 @@ std::optional<MidiFileSummary> inspectMidiFile(QByteArrayView bytes)
         return std::nullopt;
 
     TempoChanges tempos;
-    Programs programs;
+    Instruments instruments;
     qint64 lengthTicks = 0;
     for (quint32 track = 0; track < trackCount; ++track) {
         const std::optional<QByteArrayView> id = reader.take(kTrackId.size());
@@ -230,7 +240,7 @@ std::optional<MidiFileSummary> inspectMidiFile(QByteArrayView bytes)
         if (!id || *id != kTrackId || !size)
             return std::nullopt;
         const std::optional<QByteArrayView> body = reader.take(*size);
-        const std::optional<qint64> trackTicks = body ? checkTrack(*body, tempos, programs) : std::nullopt;
+        const std::optional<qint64> trackTicks = body ? checkTrack(*body, tempos, instruments) : std::nullopt;
         if (!trackTicks)
             return std::nullopt;
         lengthTicks = std::max(lengthTicks, *trackTicks);
@@ -238,7 +248,8 @@ std::optional<MidiFileSummary> inspectMidiFile(QByteArrayView bytes)
     if (lengthTicks == 0 || !reader.atEnd())
         return std::nullopt;
     return MidiFileSummary {qint32(lengthTicks), secondsAt(lengthTicks, int(division), tempos),
-                            {programs.begin(), programs.end()}};
+                            {instruments.programs.begin(), instruments.programs.end()},
+                            instruments.mayLeaveGeneralMidiBanks};
 }
 
 } // namespace corsalba::sound

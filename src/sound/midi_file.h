@@ -21,6 +21,9 @@ struct MidiFileSummary {
     qint32 lengthTicks = 0; // the last track's end, in MIDI ticks
     double seconds = 0.0;   // the same, in seconds under the file's tempo map
     std::vector<MidiProgram> programs; // each one the file selects, once, in ascending order
+    // A bank select or a system-exclusive message (a drum part moved, a reset to another
+    // standard) may take a channel to instruments outside banks 0 and 128.
+    bool mayLeaveGeneralMidiBanks = false;
 };
 
 // Checks a Standard MIDI File (format 0 or 1, ticks per quarter note) event by event and

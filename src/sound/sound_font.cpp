@@ -5,6 +5,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 #include <glib.h>
 #include <malloc.h>
 
@@ -18,6 +20,8 @@ constexpr int kOwnerPolyphony = 1;
 // Where a General MIDI soundfont keeps its melodic instruments and its drum kits.
 constexpr int kMelodicBank = 0;
 constexpr int kPercussionBank = 128;
+constexpr MidiProgram kStartingInstrument {false, 0}; // the piano
+constexpr MidiProgram kStartingDrumKit {true, 0};     // the standard kit
 
 constexpr auto kQuietLevels = GLogLevelFlags(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE
                                              | G_LOG_FLAG_FATAL | G_LOG_FLAG_RECURSION);
@@ -86,6 +90,17 @@ void LoadedSoundFont::keepLoaded(std::span<const MidiProgram> programs)
         fluid.fluid_synth_pin_preset(owner_, id_, program.percussion ? kPercussionBank : kMelodicBank, program.number);
 }
 
+bool LoadedSoundFont::holds(std::span<const MidiProgram> programs)
+{
+    const FluidSynthLibrary& fluid = fluidSynth();
+    const std::unique_lock lock = share();
+    const auto has = [&](const MidiProgram& program) {
+        return fluid.fluid_sfont_get_preset(sfont_, program.percussion ? kPercussionBank : kMelodicBank,
+                                            program.number) != nullptr;
+    };
+    return std::ranges::all_of(programs, has) && has(kStartingInstrument) && has(kStartingDrumKit);
+}
+
 LoadedSoundFont::~LoadedSoundFont()
 {
     const FluidSynthLibrary& fluid = fluidSynth();
@@ -103,15 +118,22 @@ SoundFontLoader::~SoundFontLoader()
 
 void SoundFontLoader::start()
 {
-    if (thread_.joinable())
-        return;
-    thread_ = std::thread([this] {
-        std::shared_ptr<LoadedSoundFont> font = LoadedSoundFont::load(path_);
-        // This thread allocates in a malloc arena of its own, where the temporaries the load
-        // has freed would stay resident: no other thread allocates there.
-        malloc_trim(0);
-        promise_.set_value(std::move(font));
-    });
+    std::call_once(starting_, [this] { thread_ = std::thread([this] { load(); }); });
+    started_ = true;
+}
+
+bool SoundFontLoader::isStarted() const
+{
+    return started_;
+}
+
+void SoundFontLoader::load()
+{
+    std::shared_ptr<LoadedSoundFont> font = LoadedSoundFont::load(path_);
+    // This thread allocates in a malloc arena of its own, where the temporaries the load
+    // has freed would stay resident: no other thread allocates there.
+    malloc_trim(0);
+    promise_.set_value(std::move(font));
 }
 
 bool SoundFontLoader::isFinished() const

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <memory>
@@ -15,7 +16,7 @@
 
 namespace corsalba::sound {
 
-inline constexpr const char* kSoundFontPath = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+inline constexpr const char* kSoundFontPath = CORSALBA_GENERAL_MIDI_SOUNDFONT;
 
 // A soundfont loaded once and lent to every channel's synth. The synth that loaded it owns
 // it; holders keep that synth alive until the last channel lets go.
@@ -39,6 +40,8 @@ public:
     // long as the soundfont is loaded. A program the soundfont lacks is passed over: the synth
     // then sounds one it has.
     void keepLoaded(std::span<const MidiProgram> programs);
+    // Whether the soundfont has these programs, and those a synth starts every channel with.
+    bool holds(std::span<const MidiProgram> programs);
 
 private:
     LoadedSoundFont(fluid_settings_t* settings, fluid_synth_t* owner, int id, fluid_sfont_t* sfont);
@@ -51,8 +54,7 @@ private:
 };
 
 // Loads FluidSynth and a soundfont on a background thread (TimGM6mb takes tens of ms),
-// so that no window waits for them. Started and read on one thread; loaded() may be waited on
-// from any.
+// so that no window waits for them. Any thread may start it and wait for it.
 class SoundFontLoader {
 public:
     explicit SoundFontLoader(QString path);
@@ -62,6 +64,7 @@ public:
 
     // Starts loading unless already started.
     void start();
+    bool isStarted() const;
     bool isFinished() const;
     // Blocks until loaded (starting if needed). For tests and offline rendering.
     void waitUntilFinished();
@@ -72,7 +75,11 @@ public:
     std::shared_future<std::shared_ptr<LoadedSoundFont>> loaded() const { return loaded_; }
 
 private:
+    void load(); // on the loader's own thread
+
     QString path_;
+    std::once_flag starting_;
+    std::atomic<bool> started_ = false;
     std::thread thread_;
     std::promise<std::shared_ptr<LoadedSoundFont>> promise_;
     std::shared_future<std::shared_ptr<LoadedSoundFont>> loaded_ = promise_.get_future().share();

@@ -1,9 +1,10 @@
 // Copied into the bin folder of an installed tree and run there: checks that the program
-// beside it finds every tune its screens play, and that the desktop's icon theme holds the
+// beside it finds every tune its screens play and the tunes' soundfont, and that the desktop's icon theme holds the
 // program icon, scalable and at every bitmap size. Prints one line per check; fails if any does.
 #include "identity.h"
 #include "screens/all_screens.h"
 #include "sound/media_folder.h"
+#include "sound/sound_fonts.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -36,6 +37,9 @@ int main(int argc, char* argv[])
             check(QFileInfo(path).isFile(), screen->name + "." + control.name + " plays " + path);
         }
     }
+
+    const QString tunesSoundFont = QDir(mediaFolder).filePath(QString::fromUtf8(sound::kTunesSoundFontName));
+    check(QFileInfo(tunesSoundFont).isFile(), "the tunes' soundfont " + tunesSoundFont);
 
     const QDir icons(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/icons/hicolor"));
     const QString appId = QString::fromLatin1(identity::appId);

@@ -27,8 +27,8 @@ float Rendering::peak(double fromSeconds, double toSeconds) const
     return begin < end ? *std::max_element(begin, end) : 0.0f;
 }
 
-OfflineChannels::OfflineChannels(sound::SoundFontLoader& soundFont, QString mediaFolder)
-    : soundFont_(soundFont), mediaFolder_(std::move(mediaFolder))
+OfflineChannels::OfflineChannels(std::shared_ptr<sound::SoundFonts> soundFonts, QString mediaFolder)
+    : soundFonts_(std::move(soundFonts)), mediaFolder_(std::move(mediaFolder))
 {
 }
 
@@ -36,7 +36,7 @@ std::unique_ptr<SequencerDevice> OfflineChannels::makeDevice(const MediaControl&
                                                              SequencerDevice::Reports reports)
 {
     auto device = std::make_unique<sound::FluidSynthDevice>(
-        sound::localMediaPath(mediaFolder_, channel.fileName()), std::move(reports), soundFont_);
+        sound::localMediaPath(mediaFolder_, channel.fileName()), std::move(reports), soundFonts_);
     devices_[&channel] = device.get();
     return device;
 }
@@ -66,10 +66,11 @@ QString builtTunesFolder()
     return QStringLiteral(CORSALBA_TUNES_DIR);
 }
 
-sound::SoundFontLoader& sharedSoundFont()
+std::shared_ptr<sound::SoundFonts> sharedSoundFonts()
 {
-    static sound::SoundFontLoader loader(QString::fromUtf8(sound::kSoundFontPath));
-    return loader;
+    static const auto fonts = std::make_shared<sound::SoundFonts>(
+        builtTunesFolder() + u'/' + QString::fromUtf8(sound::kTunesSoundFontName), QString::fromUtf8(sound::kSoundFontPath));
+    return fonts;
 }
 
 QByteArray builtTune(const QString& name)

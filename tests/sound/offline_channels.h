@@ -2,13 +2,14 @@
 
 #include "sound/fluid_synth_device.h"
 #include "sound/media_control.h"
-#include "sound/sound_font.h"
+#include "sound/sound_fonts.h"
 #include "sound/sound_system.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace corsalba::testing {
@@ -33,13 +34,14 @@ enum class Events { Deliver, HoldBack };
 // The folder the build writes our tunes into.
 QString builtTunesFolder();
 
-// The General MIDI soundfont, loaded once for the whole test process.
-sound::SoundFontLoader& sharedSoundFont();
+// The tunes' soundfont as the build wrote it, and the General MIDI soundfont, shared by the
+// whole test process.
+std::shared_ptr<sound::SoundFonts> sharedSoundFonts();
 
 // A sound system whose channels play on offline FluidSynth devices, the files of mediaFolder.
 class OfflineChannels final : public SoundSystem {
 public:
-    explicit OfflineChannels(sound::SoundFontLoader& soundFont = sharedSoundFont(),
+    explicit OfflineChannels(std::shared_ptr<sound::SoundFonts> soundFonts = sharedSoundFonts(),
                              QString mediaFolder = builtTunesFolder());
     OfflineChannels(const OfflineChannels&) = delete;
     OfflineChannels& operator=(const OfflineChannels&) = delete;
@@ -50,7 +52,7 @@ public:
     Rendering render(const MediaControl& channel, double seconds, Events events = Events::Deliver);
 
 private:
-    sound::SoundFontLoader& soundFont_;
+    std::shared_ptr<sound::SoundFonts> soundFonts_;
     QString mediaFolder_;
     std::map<const MediaControl*, sound::FluidSynthDevice*> devices_;
 };

@@ -232,8 +232,10 @@ private slots:
     {
         QVERIFY(corpus_.isValid());
         corpus_.build(builtTunesFolder());
-        sharedSoundFont().waitUntilFinished();
-        QVERIFY(sharedSoundFont().font());
+        sharedSoundFonts()->tunes().waitUntilFinished();
+        QVERIFY(sharedSoundFonts()->tunes().font());
+        sharedSoundFonts()->generalMidi().waitUntilFinished();
+        QVERIFY(sharedSoundFonts()->generalMidi().font());
         // Some damage leaves a well-formed file: those reach the synthesiser's own parser.
         const auto playable = std::ranges::count_if(corpus_.names(), [this](const QString& name) {
             return isPlayable(QDir(corpus_.folder()).filePath(name));
@@ -251,7 +253,7 @@ private slots:
     void soundsOrStaysSilent()
     {
         QFETCH(QString, name);
-        OfflineChannels channels(sharedSoundFont(), corpus_.folder());
+        OfflineChannels channels(sharedSoundFonts(), corpus_.folder());
         MediaControl channel(u"MMControl1"_qs, layoutFileName(name), channels);
         cues::loopOnDone(channel);
 

@@ -67,6 +67,28 @@ private slots:
         QVERIFY(sound::inspectMidiFile(smallFile())->programs.empty());
     }
 
+    void mayLeaveGeneralMidiBanks_data()
+    {
+        QTest::addColumn<QByteArray>("events");
+        QTest::addColumn<bool>("mayLeave");
+        QTest::newRow("program changes and other controllers") << QByteArray::fromHex("00 c12f 00 b10764 00 b95b28") << false;
+        QTest::newRow("a bank select") << QByteArray::fromHex("00 b00001") << true;
+        QTest::newRow("a fine bank select under running status") << QByteArray::fromHex("00 b30764 00 2001") << true;
+        QTest::newRow("a system-exclusive message") << QByteArray::fromHex("00 f005 7e7f0901f7") << true;
+    }
+
+    // Whether a channel may be taken to a bank other than General MIDI's melodic instruments
+    // and drum kits.
+    void mayLeaveGeneralMidiBanks()
+    {
+        QFETCH(QByteArray, events);
+        QFETCH(bool, mayLeave);
+        const std::optional<sound::MidiFileSummary> summary =
+            sound::inspectMidiFile(smallFile(kHeader, events + QByteArray::fromHex("8360 ff2f00")));
+        QVERIFY(summary);
+        QCOMPARE(summary->mayLeaveGeneralMidiBanks, mayLeave);
+    }
+
     // The most tracks the synth's player plays.
     void tracksThePlayerPlays()
     {

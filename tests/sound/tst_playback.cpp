@@ -78,8 +78,8 @@ class PlaybackTest : public QObject {
 private slots:
     void initTestCase()
     {
-        sharedSoundFont().waitUntilFinished();
-        QVERIFY(sharedSoundFont().font());
+        sharedSoundFonts()->tunes().waitUntilFinished();
+        QVERIFY(sharedSoundFonts()->tunes().font());
     }
 
     void init()
@@ -349,7 +349,7 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(content);
         }
-        OfflineChannels channels(sharedSoundFont(), folder.path());
+        OfflineChannels channels(sharedSoundFonts(), folder.path());
         MediaControl channel(u"MMControl1"_qs, layoutFileName(name), channels);
         StderrCapture errors;
         send(channel, {u"Open", u"Play", u"Stop", u"Play"});
@@ -372,8 +372,9 @@ private slots:
         QTest::newRow("not a soundfont") << u"text"_qs;
     }
 
-    // A soundfont that cannot be read leaves the channels silent, and nothing at all is
-    // printed: FluidSynth's reader and the patch library behind it are kept quiet.
+    // Soundfonts that cannot be read leave the channels silent, and nothing at all is printed:
+    // FluidSynth's reader and the patch library behind it are kept quiet. One that cannot be
+    // read in place of the tunes' own leaves them to the General MIDI soundfont.
     void brokenSoundFontIsSilent()
     {
         QFETCH(QString, damage);
@@ -398,23 +399,29 @@ private slots:
             broken.write(bytes);
         }
         StderrCapture errors;
-        {
-            sound::SoundFontLoader loader(path);
-            OfflineChannels channels(loader);
+        for (const bool generalMidiBroken : {true, false}) {
+            const auto fonts = std::make_shared<sound::SoundFonts>(
+                path, generalMidiBroken ? path : QString::fromUtf8(sound::kSoundFontPath));
+            OfflineChannels channels(fonts);
             MediaControl channel(u"MMControl1"_qs, layoutFileName(u"ADVENTUR.mid"_qs), channels);
             send(channel, {u"Open", u"Play"});
-            loader.waitUntilFinished();
-            QVERIFY(!loader.font());
-            QTRY_VERIFY(!channel.isOpen());
-            QCOMPARE(channels.render(channel, 0.5).peak(), 0.0f);
+            fonts->tunes().waitUntilFinished();
+            QVERIFY(!fonts->tunes().font());
+            if (generalMidiBroken) {
+                QTRY_VERIFY(!channel.isOpen());
+                QCOMPARE(channels.render(channel, 0.5).peak(), 0.0f);
+            } else {
+                QVERIFY(channels.render(channel, 1.0).peak() > kAudible);
+                QVERIFY(channel.isOpen());
+            }
         }
         QCOMPARE(errors.text(), QByteArray());
     }
 
     void missingSoundFontIsSilent()
     {
-        sound::SoundFontLoader missing(u"/nonexistent/None.sf2"_qs);
-        OfflineChannels channels(missing);
+        const QString missing = u"/nonexistent/None.sf2"_qs;
+        OfflineChannels channels(std::make_shared<sound::SoundFonts>(missing, missing));
         MediaControl channel(u"MMControl1"_qs, layoutFileName(u"ADVENTUR.mid"_qs), channels);
         StderrCapture errors;
         send(channel, {u"Open", u"Play"});
@@ -428,15 +435,55 @@ private slots:
     // soon as it has loaded; the Open itself does not wait.
     void playBeforeTheSoundFontHasLoaded()
     {
-        sound::SoundFontLoader loading(QString::fromUtf8(sound::kSoundFontPath));
+        const auto loading = std::make_shared<sound::SoundFonts>(
+            builtTunesFolder() + u'/' + QString::fromUtf8(sound::kTunesSoundFontName), QString::fromUtf8(sound::kSoundFontPath));
         OfflineChannels channels(loading);
         MediaControl channel(u"MMControl1"_qs, layoutFileName(u"ADVENTUR.mid"_qs), channels);
         send(channel, {u"Open", u"Play"});
-        QVERIFY(!loading.isFinished());
+        QVERIFY(!loading->tunes().isFinished());
         QVERIFY(channel.isOpen());
         QVERIFY(channel.isPlaying());
         // Offline, the first block waits for the load and the engine.
         QVERIFY(channels.render(channel, 1.0).peak() > kAudible);
+    }
+
+    void wholeSoundFontOnlyForOtherInstruments_data()
+    {
+        // One track, 480 ticks per quarter note: a quarter-note middle C after what each row adds.
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<bool>("wholeSoundFont");
+        QTest::newRow("the piano a synth starts with") << QByteArray() << false;
+        QTest::newRow("an instrument of our tunes") << QByteArray::fromHex("00 c020") << false;
+        QTest::newRow("a drum kit of our tunes") << QByteArray::fromHex("00 c900") << false;
+        QTest::newRow("another instrument") << QByteArray::fromHex("00 c064") << true;
+        QTest::newRow("a bank select") << QByteArray::fromHex("00 b00001") << true;
+        QTest::newRow("a system-exclusive reset") << QByteArray::fromHex("00 f005 7e7f0901f7") << true;
+    }
+
+    // Our tunes' instruments come from their own small soundfont; only a file that may play
+    // any other loads the whole General MIDI soundfont, and sounds from it.
+    void wholeSoundFontOnlyForOtherInstruments()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(bool, wholeSoundFont);
+        const QByteArray track = before + QByteArray::fromHex("00 903c64 8360 803c00 00 ff2f00");
+        QByteArray file = QByteArray::fromHex("4d546864 00000006 0000 0001 01e0") + "MTrk";
+        for (int shift = 24; shift >= 0; shift -= 8)
+            file.append(char(track.size() >> shift));
+        file += track;
+        QTemporaryDir folder;
+        QFile written(folder.filePath(u"NOTE.MID"_qs));
+        QVERIFY(written.open(QIODevice::WriteOnly) && written.write(file) == file.size());
+        written.close();
+        QVERIFY(QFile::copy(builtTunesFolder() + u'/' + QString::fromUtf8(sound::kTunesSoundFontName),
+                            folder.filePath(QString::fromUtf8(sound::kTunesSoundFontName))));
+        const auto fonts = std::make_shared<sound::SoundFonts>(
+            folder.filePath(QString::fromUtf8(sound::kTunesSoundFontName)), QString::fromUtf8(sound::kSoundFontPath));
+        OfflineChannels channels(fonts, folder.path());
+        MediaControl channel(u"MMControl1"_qs, layoutFileName(u"NOTE.MID"_qs), channels);
+        send(channel, {u"Open", u"Play"});
+        QVERIFY(channels.render(channel, 0.5).peak() > kAudible);
+        QCOMPARE(fonts->generalMidi().isStarted(), wholeSoundFont);
     }
 
     // Whatever the machine has (a sound server, a bare card or nothing), opening a channel on

@@ -53,7 +53,7 @@ PlainRendering renderPlainly(const QByteArray& tune, double seconds)
     fluid_settings_setnum(settings, "synth.sample-rate", sound::ChannelEngine::kSampleRate);
     fluid_settings_setnum(settings, "synth.gain", sound::ChannelEngine::kGain);
     fluid_synth_t* synth = new_fluid_synth(settings);
-    fluid_sfont_t* font = sharedSoundFont().font()->sfont();
+    fluid_sfont_t* font = sharedSoundFonts()->generalMidi().font()->sfont();
     fluid_synth_add_sfont(synth, font);
     fluid_player_t* player = new_fluid_player(synth);
     fluid_player_add_mem(player, tune.constData(), size_t(tune.size()));
@@ -84,7 +84,10 @@ class TunesTest : public QObject {
 private slots:
     void initTestCase()
     {
-        sharedSoundFont().waitUntilFinished();
+        sharedSoundFonts()->tunes().waitUntilFinished();
+        QVERIFY(sharedSoundFonts()->tunes().font());
+        sharedSoundFonts()->generalMidi().waitUntilFinished();
+        QVERIFY(sharedSoundFonts()->generalMidi().font());
     }
 
     void tune_data()
@@ -145,13 +148,17 @@ private slots:
     void tunePlaysUntouched_data() { tune_data(); }
 
     // What bounds a channel's work and level (its voices, the events its synth is handed, the
-    // shortest play, the mixer's ceiling) never touches our tunes: a channel plays each one
-    // exactly as FluidSynth's own player renders it, sample for sample.
+    // shortest play, the mixer's ceiling) never touches our tunes, nor does their own cut of the
+    // soundfont: a channel plays each one from it exactly as FluidSynth's own player renders it
+    // from the whole General MIDI soundfont, sample for sample.
     void tunePlaysUntouched()
     {
         QFETCH(QString, name);
         const QByteArray tune = builtTune(name);
-        const double seconds = sound::inspectMidiFile(tune)->seconds;
+        const std::optional<sound::MidiFileSummary> summary = sound::inspectMidiFile(tune);
+        QVERIFY(sharedSoundFonts()->tunes().font());
+        QCOMPARE(sharedSoundFonts()->fontFor(*summary), sharedSoundFonts()->tunes().font());
+        const double seconds = summary->seconds;
         const PlainRendering plain = renderPlainly(tune, seconds);
         OfflineChannels channels;
         MediaControl channel(u"MMControl1"_qs, layoutFileName(name), channels);

@@ -110,8 +110,8 @@ class RigCuesTest : public QObject {
 private slots:
     void initTestCase()
     {
-        sharedSoundFont().waitUntilFinished();
-        QVERIFY(sharedSoundFont().font());
+        sharedSoundFonts()->tunes().waitUntilFinished();
+        QVERIFY(sharedSoundFonts()->tunes().font());
     }
 
     void everyCueHeardRight()

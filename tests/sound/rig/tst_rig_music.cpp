@@ -62,8 +62,8 @@ class RigMusicTest : public QObject {
 private slots:
     void initTestCase()
     {
-        sharedSoundFont().waitUntilFinished();
-        QVERIFY(sharedSoundFont().font());
+        sharedSoundFonts()->tunes().waitUntilFinished();
+        QVERIFY(sharedSoundFonts()->tunes().font());
     }
 
     void heardWithoutGap_data()

@@ -1,0 +1,52 @@
+// Cuts the General MIDI soundfont down to the instruments our tunes play:
+//   tune_soundfont <general-midi.sf2> <output.sf2> <tune.mid>...
+// The game loads the small soundfont at start instead of the whole one, which it reads only
+// for a file that plays anything else.
+#include "sound_font_file.h"
+
+#include "sound/midi_file.h"
+
+#include <QByteArray>
+#include <QFile>
+
+#include <iostream>
+
+namespace {
+
+// Where a General MIDI soundfont keeps its melodic instruments and its drum kits.
+constexpr int kMelodicBank = 0;
+constexpr int kPercussionBank = 128;
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (argc < 4) {
+        std::cerr << "usage: tune_soundfont <general-midi.sf2> <output.sf2> <tune.mid>...\n";
+        return 2;
+    }
+    // A synth starts every channel on the piano, and the percussion channel on the standard kit.
+    std::set<tune_soundfont::PresetNumber> played {{kMelodicBank, 0}, {kPercussionBank, 0}};
+    for (int tune = 3; tune < argc; ++tune) {
+        QFile file(QString::fromLocal8Bit(argv[tune]));
+        const std::optional<corsalba::sound::MidiFileSummary> summary =
+            file.open(QIODevice::ReadOnly) ? corsalba::sound::inspectMidiFile(file.readAll()) : std::nullopt;
+        if (!summary || summary->mayLeaveGeneralMidiBanks) {
+            std::cerr << argv[tune] << ": error: not a MIDI file that plays General MIDI instruments alone\n";
+            return 1;
+        }
+        for (const corsalba::sound::MidiProgram& program : summary->programs)
+            played.insert({program.percussion ? kPercussionBank : kMelodicBank, program.number});
+    }
+    try {
+        const tune_soundfont::SoundFontFile whole = tune_soundfont::readSoundFont(argv[1]);
+        const tune_soundfont::SoundFontFile part = tune_soundfont::keepPresets(whole, played);
+        if (part.presets.count() - 1 != played.size())
+            throw tune_soundfont::SoundFontError("lacks instruments our tunes play");
+        tune_soundfont::writeSoundFont(part, argv[2]);
+    } catch (const tune_soundfont::SoundFontError& error) {
+        std::cerr << argv[1] << ": error: " << error.what() << '\n';
+        return 1;
+    }
+    return 0;
+}
