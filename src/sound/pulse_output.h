@@ -60,7 +60,8 @@ private:
     pa_stream* stream_ = nullptr;
     std::vector<float> left_;
     std::vector<float> right_;
-    std::int64_t silentFramesWritten_ = 0; // since the last sound
+    // Since the last sound; a new stream holds nothing but silence, however little.
+    std::int64_t silentFramesWritten_ = kBufferFrames;
 };
 
 } // namespace corsalba::sound
