@@ -23,8 +23,8 @@ class SpeakerOutput;
 // disk or a synth: ready follows once the engine is there. Only the latest load is ever
 // built: however many loads and unloads come meanwhile, a device has at most one build
 // waiting. The synths share the soundfonts; a build asked for before its soundfont has loaded
-// waits for it on the engine worker. A mixer plays the engines, fading out every sound that a start or
-// halt cuts short.
+// waits for it on the engine worker. A mixer plays the engines, fading out every sound that a
+// start or halt cuts short.
 class FluidSynthDevice final : public SequencerDevice {
 public:
     static constexpr int kSampleRate = sound::kSampleRate;

@@ -14,8 +14,13 @@ namespace corsalba::sound {
 struct MidiProgram {
     bool percussion = false;
     quint8 number = 0; // 0-127
+    // Where a General MIDI soundfont keeps it: melodic instruments in bank 0, drum kits in 128.
+    constexpr int bank() const { return percussion ? 128 : 0; }
     auto operator<=>(const MidiProgram&) const = default;
 };
+
+// A synth starts every channel on the piano, and channel 10 on the standard drum kit.
+inline constexpr MidiProgram kStartingPrograms[] {{false, 0}, {true, 0}};
 
 struct MidiFileSummary {
     qint32 lengthTicks = 0; // the last track's end, in MIDI ticks

@@ -17,11 +17,6 @@ namespace {
 // The loading synth never sounds; it only owns the soundfont. Its own channels keep the
 // instruments a synth starts with (the piano, and the standard drum kit) selected and loaded.
 constexpr int kOwnerPolyphony = 1;
-// Where a General MIDI soundfont keeps its melodic instruments and its drum kits.
-constexpr int kMelodicBank = 0;
-constexpr int kPercussionBank = 128;
-constexpr MidiProgram kStartingInstrument {false, 0}; // the piano
-constexpr MidiProgram kStartingDrumKit {true, 0};     // the standard kit
 
 constexpr auto kQuietLevels = GLogLevelFlags(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE
                                              | G_LOG_FLAG_FATAL | G_LOG_FLAG_RECURSION);
@@ -87,7 +82,7 @@ void LoadedSoundFont::keepLoaded(std::span<const MidiProgram> programs)
     const FluidSynthLibrary& fluid = fluidSynth();
     const std::unique_lock lock = share();
     for (const MidiProgram& program : programs)
-        fluid.fluid_synth_pin_preset(owner_, id_, program.percussion ? kPercussionBank : kMelodicBank, program.number);
+        fluid.fluid_synth_pin_preset(owner_, id_, program.bank(), program.number);
 }
 
 bool LoadedSoundFont::holds(std::span<const MidiProgram> programs)
@@ -95,10 +90,9 @@ bool LoadedSoundFont::holds(std::span<const MidiProgram> programs)
     const FluidSynthLibrary& fluid = fluidSynth();
     const std::unique_lock lock = share();
     const auto has = [&](const MidiProgram& program) {
-        return fluid.fluid_sfont_get_preset(sfont_, program.percussion ? kPercussionBank : kMelodicBank,
-                                            program.number) != nullptr;
+        return fluid.fluid_sfont_get_preset(sfont_, program.bank(), program.number) != nullptr;
     };
-    return std::ranges::all_of(programs, has) && has(kStartingInstrument) && has(kStartingDrumKit);
+    return std::ranges::all_of(programs, has) && std::ranges::all_of(kStartingPrograms, has);
 }
 
 LoadedSoundFont::~LoadedSoundFont()

@@ -40,7 +40,7 @@ public:
     // long as the soundfont is loaded. A program the soundfont lacks is passed over: the synth
     // then sounds one it has.
     void keepLoaded(std::span<const MidiProgram> programs);
-    // Whether the soundfont has these programs, and those a synth starts every channel with.
+    // Whether the soundfont has these programs, and those a synth starts with.
     bool holds(std::span<const MidiProgram> programs);
 
 private:

@@ -9,15 +9,8 @@
 #include <QByteArray>
 #include <QFile>
 
+#include <algorithm>
 #include <iostream>
-
-namespace {
-
-// Where a General MIDI soundfont keeps its melodic instruments and its drum kits.
-constexpr int kMelodicBank = 0;
-constexpr int kPercussionBank = 128;
-
-} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -25,8 +18,11 @@ int main(int argc, char* argv[])
         std::cerr << "usage: tune_soundfont <general-midi.sf2> <output.sf2> <tune.mid>...\n";
         return 2;
     }
-    // A synth starts every channel on the piano, and the percussion channel on the standard kit.
-    std::set<tune_soundfont::PresetNumber> played {{kMelodicBank, 0}, {kPercussionBank, 0}};
+    std::set<tune_soundfont::PresetNumber> played;
+    const auto play = [&played](const corsalba::sound::MidiProgram& program) {
+        played.insert({program.bank(), program.number});
+    };
+    std::ranges::for_each(corsalba::sound::kStartingPrograms, play);
     for (int tune = 3; tune < argc; ++tune) {
         QFile file(QString::fromLocal8Bit(argv[tune]));
         const std::optional<corsalba::sound::MidiFileSummary> summary =
@@ -35,13 +31,12 @@ int main(int argc, char* argv[])
             std::cerr << argv[tune] << ": error: not a MIDI file that plays General MIDI instruments alone\n";
             return 1;
         }
-        for (const corsalba::sound::MidiProgram& program : summary->programs)
-            played.insert({program.percussion ? kPercussionBank : kMelodicBank, program.number});
+        std::ranges::for_each(summary->programs, play);
     }
     try {
         const tune_soundfont::SoundFontFile whole = tune_soundfont::readSoundFont(argv[1]);
         const tune_soundfont::SoundFontFile part = tune_soundfont::keepPresets(whole, played);
-        if (part.presets.count() - 1 != played.size())
+        if (tune_soundfont::presetNumbers(part) != played)
             throw tune_soundfont::SoundFontError("lacks instruments our tunes play");
         tune_soundfont::writeSoundFont(part, argv[2]);
     } catch (const tune_soundfont::SoundFontError& error) {

@@ -355,17 +355,39 @@ void writeSoundFont(const SoundFontFile& font, const std::filesystem::path& path
     std::vector<char> file;
     putChunk(file, "RIFF", bank);
 
-    std::ofstream output(path, std::ios::binary | std::ios::trunc);
+    // Written whole or not at all: a file cut short would pass for up to date in the next build.
+    std::filesystem::path partial = path;
+    partial += ".part";
+    std::ofstream output(partial, std::ios::binary | std::ios::trunc);
     output.write(file.data(), std::streamsize(file.size()));
-    if (!output.flush())
+    output.close();
+    std::error_code failure;
+    if (!output || (std::filesystem::rename(partial, path, failure), failure))
         throw SoundFontError("cannot write " + path.string());
+}
+
+namespace {
+
+PresetNumber numberOf(const SoundFontFile& font, std::size_t preset)
+{
+    return {font.presets.word(preset, kPresetBank), font.presets.word(preset, kPresetProgram)};
+}
+
+} // namespace
+
+std::set<PresetNumber> presetNumbers(const SoundFontFile& font)
+{
+    std::set<PresetNumber> numbers;
+    for (std::size_t preset = 0; preset + 1 < font.presets.count(); ++preset)
+        numbers.insert(numberOf(font, preset));
+    return numbers;
 }
 
 SoundFontFile keepPresets(const SoundFontFile& whole, const std::set<PresetNumber>& kept)
 {
     std::vector<std::size_t> presets;
     for (std::size_t preset = 0; preset + 1 < whole.presets.count(); ++preset)
-        if (kept.contains({whole.presets.word(preset, kPresetBank), whole.presets.word(preset, kPresetProgram)}))
+        if (kept.contains(numberOf(whole, preset)))
             presets.push_back(preset);
 
     const Level presetLevel {whole.presets, kPresetZone, whole.presetZones, whole.presetModulators,

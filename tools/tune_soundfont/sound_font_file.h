@@ -57,6 +57,9 @@ struct PresetNumber {
     auto operator<=>(const PresetNumber&) const = default;
 };
 
+// The bank and program numbers of the bank's presets.
+std::set<PresetNumber> presetNumbers(const SoundFontFile& font);
+
 // The bank cut down to the presets named (those it has), with every instrument, zone,
 // modulator, generator and sample point they use, unchanged.
 SoundFontFile keepPresets(const SoundFontFile& whole, const std::set<PresetNumber>& kept);
