@@ -1,7 +1,6 @@
 #include "sound_font_file.h"
 
 #include <algorithm>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
