@@ -66,10 +66,15 @@ QString builtTunesFolder()
     return QStringLiteral(CORSALBA_TUNES_DIR);
 }
 
+QString builtTunesSoundFont()
+{
+    return builtTunesFolder() + u'/' + QString::fromUtf8(sound::kTunesSoundFontName);
+}
+
 std::shared_ptr<sound::SoundFonts> sharedSoundFonts()
 {
-    static const auto fonts = std::make_shared<sound::SoundFonts>(
-        builtTunesFolder() + u'/' + QString::fromUtf8(sound::kTunesSoundFontName), QString::fromUtf8(sound::kSoundFontPath));
+    static const auto fonts =
+        std::make_shared<sound::SoundFonts>(builtTunesSoundFont(), QString::fromUtf8(sound::kSoundFontPath));
     return fonts;
 }
 

@@ -31,8 +31,9 @@ struct Rendering {
 // loop would, or held back.
 enum class Events { Deliver, HoldBack };
 
-// The folder the build writes our tunes into.
+// The folder the build writes our tunes into, and their soundfont there.
 QString builtTunesFolder();
+QString builtTunesSoundFont();
 
 // The tunes' soundfont as the build wrote it, and the General MIDI soundfont, shared by the
 // whole test process.

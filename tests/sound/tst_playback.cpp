@@ -435,8 +435,8 @@ private slots:
     // soon as it has loaded; the Open itself does not wait.
     void playBeforeTheSoundFontHasLoaded()
     {
-        const auto loading = std::make_shared<sound::SoundFonts>(
-            builtTunesFolder() + u'/' + QString::fromUtf8(sound::kTunesSoundFontName), QString::fromUtf8(sound::kSoundFontPath));
+        const auto loading =
+            std::make_shared<sound::SoundFonts>(builtTunesSoundFont(), QString::fromUtf8(sound::kSoundFontPath));
         OfflineChannels channels(loading);
         MediaControl channel(u"MMControl1"_qs, layoutFileName(u"ADVENTUR.mid"_qs), channels);
         send(channel, {u"Open", u"Play"});
@@ -475,10 +475,8 @@ private slots:
         QFile written(folder.filePath(u"NOTE.MID"_qs));
         QVERIFY(written.open(QIODevice::WriteOnly) && written.write(file) == file.size());
         written.close();
-        QVERIFY(QFile::copy(builtTunesFolder() + u'/' + QString::fromUtf8(sound::kTunesSoundFontName),
-                            folder.filePath(QString::fromUtf8(sound::kTunesSoundFontName))));
-        const auto fonts = std::make_shared<sound::SoundFonts>(
-            folder.filePath(QString::fromUtf8(sound::kTunesSoundFontName)), QString::fromUtf8(sound::kSoundFontPath));
+        const auto fonts =
+            std::make_shared<sound::SoundFonts>(builtTunesSoundFont(), QString::fromUtf8(sound::kSoundFontPath));
         OfflineChannels channels(fonts, folder.path());
         MediaControl channel(u"MMControl1"_qs, layoutFileName(u"NOTE.MID"_qs), channels);
         send(channel, {u"Open", u"Play"});
