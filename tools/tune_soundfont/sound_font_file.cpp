@@ -327,9 +327,7 @@ SoundFontFile readSoundFont(const std::filesystem::path& path)
     font.samples = bodyOf(sampleData, "smpl");
     font.samples24 = bodyOf(sampleData, "sm24", false);
     const std::vector<Chunk> hydra = listIn(top, "pdta");
-    for (RecordTable* table : {&font.presets, &font.presetZones, &font.presetModulators, &font.presetGenerators,
-                               &font.instruments, &font.instrumentZones, &font.instrumentModulators,
-                               &font.instrumentGenerators, &font.sampleHeaders})
+    for (RecordTable* table : tablesOf(font))
         table->assign(bodyOf(hydra, table->id()));
     return font;
 }
@@ -340,9 +338,7 @@ void writeSoundFont(const SoundFontFile& font, const std::filesystem::path& path
     if (!font.samples24.empty())
         sampleData.emplace_back("sm24", &font.samples24);
     std::vector<std::pair<std::string, const std::vector<char>*>> hydra;
-    for (const RecordTable* table : {&font.presets, &font.presetZones, &font.presetModulators, &font.presetGenerators,
-                                     &font.instruments, &font.instrumentZones, &font.instrumentModulators,
-                                     &font.instrumentGenerators, &font.sampleHeaders})
+    for (const RecordTable* table : tablesOf(font))
         hydra.emplace_back(table->id(), &table->bytes());
 
     std::vector<char> bank {'s', 'f', 'b', 'k'};

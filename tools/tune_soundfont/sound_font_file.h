@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <set>
@@ -47,6 +48,15 @@ struct SoundFontFile {
         presetGenerators {"pgen", 4}, instruments {"inst", 22}, instrumentZones {"ibag", 4},
         instrumentModulators {"imod", 10}, instrumentGenerators {"igen", 4}, sampleHeaders {"shdr", 46};
 };
+
+// The font's nine tables, in the order the file holds them.
+template <typename Font> // SoundFontFile, const or not
+auto tablesOf(Font& font)
+{
+    return std::array {&font.presets, &font.presetZones, &font.presetModulators, &font.presetGenerators,
+                       &font.instruments, &font.instrumentZones, &font.instrumentModulators,
+                       &font.instrumentGenerators, &font.sampleHeaders};
+}
 
 SoundFontFile readSoundFont(const std::filesystem::path& path);
 void writeSoundFont(const SoundFontFile& font, const std::filesystem::path& path);
