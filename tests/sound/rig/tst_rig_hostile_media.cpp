@@ -2,8 +2,8 @@
 // its real sound output on the rig's private server: files that end within microseconds
 // (which the looping rule would restart hundreds of times a second), tempo storms, floods of
 // notes that never end, system resets, 127 to 129 tracks, chords at full scale. Each one
-// costs the game no more than a few percent of a core and a few megabytes beside our own
-// title music, and never clips; the ones the synthesiser cannot play stay silent.
+// costs the game no more than a few times the processor our own title music takes and a few
+// megabytes beside it, and never clips; the ones the synthesiser cannot play stay silent.
 #include "game_under_test.h"
 #include "hostile_midi.h"
 #include "monotonic_clock.h"
@@ -30,11 +30,12 @@ namespace {
 constexpr int kSettleMilliseconds = 1500; // the tune is under way, the file read and parsed
 constexpr int kMeasureMilliseconds = 5000;
 constexpr int kQuitMilliseconds = 5000;
-// "A few percent of a core": the game's own work (about 1 %) and a channel's 96 voices all
-// sounding (about 3.4 %), the most a file can ask for, come to about 5 %; on the shared
-// 2-core machine the same file measured 4.3 to 7.3 % from run to run, and our own title
-// music 1.8 to 2.8 %. Before these bounds a file ending within a microsecond took 95 %.
-constexpr double kMostProcessorShare = 0.08;
+// "A few times our own title music": a channel's 96 voices all sounding, the most a file can
+// ask for, cost two to three times our title music's share of a core. Measured against it in
+// the same run, since machines differ: one 2-core machine played our title music at 1.8 to
+// 2.8 % and the worst file at up to 7.3 %, another at 4.8 % and 13 %. Before these bounds a
+// file ending within a microsecond took 95 %.
+constexpr double kMostTimesOurShare = 5.0;
 // Beside what the game holds playing our own title music.
 constexpr qint64 kMostExtraBytes = 8 << 20;
 constexpr float kAudible = 0.01f;
@@ -98,6 +99,7 @@ private slots:
         const std::optional<Measure> ours = measurePlaying(builtTune(kTitleMusic));
         QVERIFY2(ours, "the game did not play our own title music on the rig");
         ours_ = *ours;
+        QVERIFY(ours_.processorShare > 0.0);
         qInfo("our title music: %.2f %% of a core, %s, peak %.3f", ours_.processorShare * 100,
               qPrintable(megabytes(ours_.residentBytes)), double(ours_.peak));
     }
@@ -130,7 +132,8 @@ private slots:
         // AddressSanitizer's quarantine: neither figure measures the program here.
         return;
 #endif
-        QVERIFY2(measure->processorShare <= kMostProcessorShare, qPrintable(QString::number(measure->processorShare)));
+        QVERIFY2(measure->processorShare <= kMostTimesOurShare * ours_.processorShare,
+                 qPrintable(u"%1 times our title music"_qs.arg(measure->processorShare / ours_.processorShare)));
         QVERIFY2(measure->residentBytes - ours_.residentBytes <= kMostExtraBytes,
                  qPrintable(megabytes(measure->residentBytes - ours_.residentBytes)));
     }
