@@ -89,7 +89,6 @@ FluidSynthDevice::FluidSynthDevice(QString path, Reports reports, std::shared_pt
 {
     handoff_->channel = &context_;
     handoff_->doneNotice = &doneNotice_;
-    soundFonts_->start();
 }
 
 FluidSynthDevice::~FluidSynthDevice()

@@ -431,20 +431,25 @@ private slots:
         QCOMPARE(errors.text(), QByteArray());
     }
 
-    // A channel opened and played while the soundfont is still loading starts sounding as
-    // soon as it has loaded; the Open itself does not wait.
+    // A channel opened and played before the soundfont has loaded starts sounding once its
+    // engine's build has loaded it; neither Open nor Play waits for the load. Here the worker
+    // is held up, so that nothing has even started loading it when the commands return.
     void playBeforeTheSoundFontHasLoaded()
     {
-        const auto loading =
+        const auto unloaded =
             std::make_shared<sound::SoundFonts>(builtTunesSoundFont(), QString::fromUtf8(sound::kSoundFontPath));
-        OfflineChannels channels(loading);
+        OfflineChannels channels(unloaded);
         MediaControl channel(u"MMControl1"_qs, layoutFileName(u"ADVENTUR.mid"_qs), channels);
+        std::promise<void> heldUp;
+        sound::engineWorker().post(sound::EngineWorker::Job([goOn = heldUp.get_future()] { goOn.wait(); }));
         send(channel, {u"Open", u"Play"});
-        QVERIFY(!loading->tunes().isFinished());
         QVERIFY(channel.isOpen());
         QVERIFY(channel.isPlaying());
+        QVERIFY(!unloaded->tunes().isStarted());
+        heldUp.set_value();
         // Offline, the first block waits for the load and the engine.
         QVERIFY(channels.render(channel, 1.0).peak() > kAudible);
+        QVERIFY(unloaded->tunes().isFinished());
     }
 
     void wholeSoundFontOnlyForOtherInstruments_data()
