@@ -53,9 +53,9 @@ QByteArray littleEndian(quint32 value, int bytes)
 
 } // namespace
 
-SoundServer::SoundServer()
+SoundServer::SoundServer(Rewinds rewinds)
 {
-    running_ = folder_.isValid() && start();
+    running_ = folder_.isValid() && start(rewinds);
     if (!running_ && failure_.isEmpty())
         failure_ = QStringLiteral("no private folder");
 }
@@ -72,7 +72,7 @@ SoundServer::~SoundServer()
     }
 }
 
-bool SoundServer::start()
+bool SoundServer::start(Rewinds rewinds)
 {
     writeConfiguration();
     writeReferenceSound();
@@ -87,11 +87,12 @@ bool SoundServer::start()
                            QStringLiteral("--load=module-native-protocol-unix auth-anonymous=1 socket=")
                                + path(QStringLiteral("native"))};
     for (const char* sink : {kSinkName, kReferenceSinkName}) // the first is the default
-        arguments << QStringLiteral("--load=module-null-sink sink_name=%1 format=float32le rate=%2 channels=%3 channel_map=%4")
+        arguments << QStringLiteral("--load=module-null-sink sink_name=%1 format=float32le rate=%2 channels=%3 channel_map=%4 norewinds=%5")
                          .arg(QString::fromLatin1(sink))
                          .arg(kSampleRate)
                          .arg(kChannels)
-                         .arg(QString::fromLatin1(kChannelMap));
+                         .arg(QString::fromLatin1(kChannelMap))
+                         .arg(rewinds == Rewinds::Never ? 1 : 0);
     server_.start(QStringLiteral("pulseaudio"), arguments);
     if (!server_.waitForStarted(kStartMilliseconds)) {
         failure_ = QStringLiteral("pulseaudio did not start: ") + server_.errorString();

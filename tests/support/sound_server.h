@@ -22,7 +22,15 @@ public:
     static constexpr int kChannels = 3;
     static constexpr int kReferenceChannel = 2;
 
-    SoundServer();  // starts the server and waits until it answers
+    // What the sinks do when a stream starts, or drops what it had queued: re-render what
+    // they have mixed ahead, as PulseAudio does on a sound card (their monitors may have handed
+    // some of it on already, so a recording can then miss up to a block of the new sound), or
+    // never take back what they have mixed, as PipeWire does, so that a recording holds
+    // exactly what was played.
+    enum class Rewinds { Allowed, Never };
+
+    // Starts the server and waits until it answers.
+    explicit SoundServer(Rewinds rewinds = Rewinds::Allowed);
     ~SoundServer(); // thaws it if frozen, stops it, removes its folder
     SoundServer(const SoundServer&) = delete;
     SoundServer& operator=(const SoundServer&) = delete;
@@ -48,7 +56,7 @@ public:
     int clientsOfProcess(qint64 processId) const;
 
 private:
-    bool start();
+    bool start(Rewinds rewinds);
     bool answers() const;
     void writeConfiguration() const;
     void writeReferenceSound() const;

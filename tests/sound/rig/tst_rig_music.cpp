@@ -82,7 +82,9 @@ private slots:
         QFETCH(QString, file);
         QFETCH(QStringList, steps);
         QFETCH(QString, quit);
-        SoundServer server;
+        // Compared sample for sample from the tune's first frame: the sink must never take
+        // back what its monitor may have recorded.
+        SoundServer server(SoundServer::Rewinds::Never);
         QVERIFY2(server.isRunning(), qPrintable(server.failure()));
         BusyProcesses load(kBusyProcesses);
         QCOMPARE(load.running(), kBusyProcesses);
