@@ -147,9 +147,9 @@ bool timeHandlers(Players& players)
 
 int main(int argc, char* argv[])
 {
-    sound::FluidSynthSound sound(QStringLiteral(CORSALBA_MIDI_DIR));
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("corsalba"));
+    sound::FluidSynthSound sound(QStringLiteral(CORSALBA_MIDI_DIR));
     const QString scenario = QApplication::arguments().value(1);
 
     testing::ScriptedRandom random; // the title screen draws nothing; the rounds are scripted

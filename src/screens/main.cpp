@@ -11,9 +11,6 @@
 
 int main(int argc, char* argv[])
 {
-    // The soundfont loads on a thread of its own while the toolkit starts: the title music
-    // waits for it, the first window does not.
-    corsalba::sound::FluidSynthSound sound(corsalba::sound::defaultMediaFolder());
     std::optional<corsalba::DisplayCheck> displayCheck(std::in_place);
     QApplication application(argc, argv);
     displayCheck.reset();
@@ -21,6 +18,8 @@ int main(int argc, char* argv[])
     // Lets Wayland desktops match the windows to the menu entry and its icon.
     QGuiApplication::setDesktopFileName(QString::fromLatin1(corsalba::identity::appId));
 
+    // Starts once the title's first frame is on screen.
+    corsalba::sound::FluidSynthSound sound(corsalba::sound::defaultMediaFolder());
     corsalba::SystemRandomSource random;
     corsalba::Program program(random, sound, [] { QApplication::exit(0); });
     program.start();

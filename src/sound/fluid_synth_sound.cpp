@@ -1,5 +1,6 @@
 #include "sound/fluid_synth_sound.h"
 
+#include "sound/engine_worker.h"
 #include "sound/fluid_synth_device.h"
 #include "sound/media_control.h"
 #include "sound/media_folder.h"
@@ -14,17 +15,37 @@ FluidSynthSound::FluidSynthSound(QString mediaFolder)
     : mediaFolder_(std::move(mediaFolder)),
       soundFonts_(std::make_shared<SoundFonts>(QDir(mediaFolder_).filePath(QString::fromUtf8(kTunesSoundFontName)),
                                                QString::fromUtf8(kSoundFontPath)))
+,
+      afterFirstFrame_(kLongestWaitForFrame, [this] { start(); })
 {
-    soundFonts_->start();
+    // Engines asked for before the start are built after it, in the order asked.
+    engineWorker().post(EngineWorker::Job([held = engineWorkerHeld_.get_future()] { held.wait(); }));
 }
 
-FluidSynthSound::~FluidSynthSound() = default;
+FluidSynthSound::~FluidSynthSound()
+{
+    // The worker must go on: the output waits for it as it goes.
+    if (!started_)
+        engineWorkerHeld_.set_value();
+}
+
+void FluidSynthSound::start()
+{
+    started_ = true;
+    soundFonts_->start();
+    if (speakers_)
+        speakers_->start();
+    engineWorkerHeld_.set_value();
+}
 
 std::unique_ptr<SequencerDevice> FluidSynthSound::makeDevice(const MediaControl& channel,
                                                              SequencerDevice::Reports reports)
 {
-    if (!speakers_)
+    if (!speakers_) {
         speakers_ = std::make_unique<SpeakerOutput>();
+        if (started_)
+            speakers_->start();
+    }
     return std::make_unique<FluidSynthDevice>(localMediaPath(mediaFolder_, channel.fileName()), std::move(reports),
                                               soundFonts_, *speakers_);
 }

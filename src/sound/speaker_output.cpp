@@ -5,6 +5,8 @@
 
 #include <QCoreApplication>
 
+#include <utility>
+
 namespace corsalba::sound {
 
 namespace {
@@ -81,8 +83,19 @@ SpeakerOutput::~SpeakerOutput()
     card_.reset();
 }
 
+void SpeakerOutput::start()
+{
+    started_ = true;
+    if (std::exchange(wanted_, false))
+        want();
+}
+
 void SpeakerOutput::want()
 {
+    if (!started_) {
+        wanted_ = true;
+        return;
+    }
     if (state_ != State::Idle)
         return;
     state_ = State::Connecting;
@@ -96,7 +109,8 @@ void SpeakerOutput::want()
 
 void SpeakerOutput::onServer(int attempt, PulseOutput::Event event)
 {
-    if (attempt != attempt_)
+    // A connection refused at once may still report its failure: the card is tried already.
+    if (attempt != attempt_ || !server_)
         return;
     if (event == PulseOutput::Event::Ready) {
         state_ = State::Playing;

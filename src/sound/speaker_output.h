@@ -23,6 +23,8 @@ public:
 
     ChannelMixer& mixer() { return mixer_; }
 
+    // Connects nothing before this: a want() that came sooner is answered now.
+    void start();
     // A channel wants to sound: connects unless connected or connecting already, so that
     // at most one attempt is ever under way, however many channels open meanwhile.
     void want();
@@ -40,6 +42,8 @@ private:
     void giveUp();
 
     ChannelMixer mixer_; // first: the outputs below pull it until they are gone
+    bool started_ = false;
+    bool wanted_ = false; // before start()
     State state_ = State::Idle;
     int attempt_ = 0;
     std::unique_ptr<PulseOutput> server_;

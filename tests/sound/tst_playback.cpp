@@ -15,6 +15,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -487,6 +488,28 @@ private slots:
         send(channel, {u"Open", u"Play"});
         QVERIFY(channels.render(channel, 0.5).peak() > kAudible);
         QCOMPARE(fonts->generalMidi().isStarted(), wholeSoundFont);
+    }
+
+    // The program's sound starts only once a window has painted its first frame: until then a
+    // channel opened on the speakers neither gets its engine nor tries an output, however long
+    // the wait (here well within the longest it waits for a frame).
+    void speakersWaitForTheFirstFrame()
+    {
+        sound::FluidSynthSound speakers(builtTunesFolder());
+        MediaControl channel(u"MMControl1"_qs, layoutFileName(u"TAPS.MID"_qs), speakers);
+        StderrCapture errors;
+        channel.setCommand(u"Open");
+        QTest::qWait(int(sound::FluidSynthSound::kLongestWaitForFrame.count() / 2));
+        QVERIFY(channel.isOpen());
+        QCOMPARE(channel.length(), 0);
+
+        QWidget window;
+        window.show();
+        // Ready with its engine, or closed for want of any output: either way, started.
+        QTRY_VERIFY(channel.length() > 0 || !channel.isOpen());
+        channel.setCommand(u"Close");
+        sound::engineWorker().waitUntilIdle();
+        QCOMPARE(errors.text(), QByteArray());
     }
 
     // Whatever the machine has (a sound server, a bare card or nothing), opening a channel on
