@@ -14,18 +14,15 @@ namespace corsalba::sound {
 FluidSynthSound::FluidSynthSound(QString mediaFolder)
     : mediaFolder_(std::move(mediaFolder)),
       soundFonts_(std::make_shared<SoundFonts>(QDir(mediaFolder_).filePath(QString::fromUtf8(kTunesSoundFontName)),
-                                               QString::fromUtf8(kSoundFontPath)))
-,
+                                               QString::fromUtf8(kSoundFontPath))),
       afterFirstFrame_(kLongestWaitForFrame, [this] { start(); })
 {
-    // Engines asked for before the start are built after it, in the order asked.
-    engineWorker().post(EngineWorker::Job([held = engineWorkerHeld_.get_future()] { held.wait(); }));
 }
 
 FluidSynthSound::~FluidSynthSound()
 {
     // The worker must go on: the output waits for it as it goes.
-    if (!started_)
+    if (speakers_ && !started_)
         engineWorkerHeld_.set_value();
 }
 
@@ -33,9 +30,10 @@ void FluidSynthSound::start()
 {
     started_ = true;
     soundFonts_->start();
-    if (speakers_)
+    if (speakers_) {
         speakers_->start();
-    engineWorkerHeld_.set_value();
+        engineWorkerHeld_.set_value();
+    }
 }
 
 std::unique_ptr<SequencerDevice> FluidSynthSound::makeDevice(const MediaControl& channel,
@@ -43,8 +41,12 @@ std::unique_ptr<SequencerDevice> FluidSynthSound::makeDevice(const MediaControl&
 {
     if (!speakers_) {
         speakers_ = std::make_unique<SpeakerOutput>();
-        if (started_)
+        if (started_) {
             speakers_->start();
+        } else {
+            // Engines asked for before the start are built after it, in the order asked.
+            engineWorker().post(EngineWorker::Job([held = engineWorkerHeld_.get_future()] { held.wait(); }));
+        }
     }
     return std::make_unique<FluidSynthDevice>(localMediaPath(mediaFolder_, channel.fileName()), std::move(reports),
                                               soundFonts_, *speakers_);

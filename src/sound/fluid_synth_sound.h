@@ -41,7 +41,7 @@ private:
     std::shared_ptr<SoundFonts> soundFonts_;
     std::unique_ptr<SpeakerOutput> speakers_; // made with the first device; gone before the soundfont
     bool started_ = false;
-    std::promise<void> engineWorkerHeld_; // kept until the start
+    std::promise<void> engineWorkerHeld_; // from the first device until the start
     AfterFirstFrame afterFirstFrame_;     // last: may start the sound at once
 };
 
