@@ -4,8 +4,8 @@
 // step a plain client (paplay) starts a reference sound at the same moment on the same
 // server, on a sink of its own. After each step:
 //   - the right tune is heard, exactly as the synthesiser renders it, and as soon after the
-//     click as the plain client's sound after its start: after a silence within one request
-//     of the stream (12 ms), while something sounded within the sound the stream holds (93 ms);
+//     click as the plain client's sound after its start: after a silence within two requests
+//     of the stream (23 ms), while something sounded within the sound the stream holds (93 ms);
 //   - the sound it cuts fades out, with no step steeper than the music's own, and nothing of
 //     it is heard once the fade is over;
 //   - the effects are no more than about 3 dB louder than the music.
@@ -45,7 +45,11 @@ constexpr double kRenderedSeconds = 4.0;    // of each expected sound: more than
 // stream, which the server plays at once. After a silence the game's stream holds nothing
 // the new sound must wait for.
 const double kPlainClientSlackMs = millisecondsIn(sound::PulseOutput::kBufferFrames);
-const double kAfterSilenceSlackMs = millisecondsIn(sound::PulseOutput::kRequestFrames);
+// After a silence: the output's next request, and as long again for the threads the game's
+// path crosses (the click's, the engine worker, the output's), each of which may wait for a
+// core behind the busy processes. Here the game was at most 15 ms later than the plain client
+// in 21 runs; with the queued silence left in the stream, 31 to 48 ms later.
+const double kAfterSilenceSlackMs = 2 * millisecondsIn(sound::PulseOutput::kRequestFrames);
 // A fade is no steeper than the music; a cut in one sample measured 7 to 12 times steeper.
 constexpr double kSteepestCut = 1.5;
 constexpr double kMusicLufs = -18.0;
