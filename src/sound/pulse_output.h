@@ -34,7 +34,8 @@ public:
     // Called on libpulse's thread, at most once for each kind of event.
     using Report = std::function<void(Event)>;
 
-    // Starts connecting; null when libpulse is missing or refuses at once.
+    // Starts connecting; null when libpulse is missing or refuses at once (a refusal may have
+    // reported Failed already, on the caller's thread).
     static std::unique_ptr<PulseOutput> connect(ChannelMixer& mixer, Report report);
     ~PulseOutput(); // closes the connection without waiting for the server
     PulseOutput(const PulseOutput&) = delete;
