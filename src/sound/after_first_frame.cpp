@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QEvent>
 
+#include <utility>
+
 namespace corsalba::sound {
 
 AfterFirstFrame::AfterFirstFrame(std::chrono::milliseconds longest, std::function<void()> then)

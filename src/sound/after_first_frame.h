@@ -16,6 +16,8 @@ public:
     AfterFirstFrame(std::chrono::milliseconds longest, std::function<void()> then);
     // Calls it now, unless it has been called already.
     void now();
+    // Whether it has been called, or is being called.
+    bool isDone() const { return done_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

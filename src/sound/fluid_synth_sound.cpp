@@ -22,13 +22,12 @@ FluidSynthSound::FluidSynthSound(QString mediaFolder)
 FluidSynthSound::~FluidSynthSound()
 {
     // The worker must go on: the output waits for it as it goes.
-    if (speakers_ && !started_)
+    if (speakers_ && !afterFirstFrame_.isDone())
         engineWorkerHeld_.set_value();
 }
 
 void FluidSynthSound::start()
 {
-    started_ = true;
     soundFonts_->start();
     if (speakers_) {
         speakers_->start();
@@ -41,7 +40,7 @@ std::unique_ptr<SequencerDevice> FluidSynthSound::makeDevice(const MediaControl&
 {
     if (!speakers_) {
         speakers_ = std::make_unique<SpeakerOutput>();
-        if (started_) {
+        if (afterFirstFrame_.isDone()) {
             speakers_->start();
         } else {
             // Engines asked for before the start are built after it, in the order asked.

@@ -40,7 +40,6 @@ private:
     QString mediaFolder_;
     std::shared_ptr<SoundFonts> soundFonts_;
     std::unique_ptr<SpeakerOutput> speakers_; // made with the first device; gone before the soundfont
-    bool started_ = false;
     std::promise<void> engineWorkerHeld_; // from the first device until the start
     AfterFirstFrame afterFirstFrame_;     // last: may start the sound at once
 };

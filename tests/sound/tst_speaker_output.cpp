@@ -52,7 +52,7 @@ private slots:
             sound::SpeakerOutput speakers;
             speakers.start();
             speakers.want();
-            QTRY_COMPARE(cardsOpened.load(), 1);
+            QTRY_VERIFY(cardsOpened.load() > 0);
             QTest::qWait(kSettleMilliseconds);
             QCOMPARE(cardsOpened.load(), 1);
             QCOMPARE(cardsOpen.load(), 1);
