@@ -14,8 +14,7 @@ namespace corsalba::sound {
 
 namespace {
 
-// The loading synth never sounds; it only owns the soundfont. Its own channels keep the
-// instruments a synth starts with (the piano, and the standard drum kit) selected and loaded.
+// The loading synth never sounds; it only owns the soundfont.
 constexpr int kOwnerPolyphony = 1;
 
 constexpr auto kQuietLevels = GLogLevelFlags(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE
@@ -56,7 +55,6 @@ std::shared_ptr<LoadedSoundFont> LoadedSoundFont::load(const QString& path)
     if (!settings)
         return nullptr;
     fluid->fluid_settings_setint(settings, "synth.polyphony", kOwnerPolyphony);
-    fluid->fluid_settings_setint(settings, "synth.dynamic-sample-loading", 1);
     fluid_synth_t* owner = fluid->new_fluid_synth(settings);
     int id = FLUID_FAILED;
     if (owner) {
@@ -69,26 +67,17 @@ std::shared_ptr<LoadedSoundFont> LoadedSoundFont::load(const QString& path)
         fluid->delete_fluid_settings(settings);
         return nullptr;
     }
-    return std::shared_ptr<LoadedSoundFont>(new LoadedSoundFont(settings, owner, id, sfont));
+    return std::shared_ptr<LoadedSoundFont>(new LoadedSoundFont(settings, owner, sfont));
 }
 
-LoadedSoundFont::LoadedSoundFont(fluid_settings_t* settings, fluid_synth_t* owner, int id, fluid_sfont_t* sfont)
-    : settings_(settings), owner_(owner), id_(id), sfont_(sfont)
+LoadedSoundFont::LoadedSoundFont(fluid_settings_t* settings, fluid_synth_t* owner, fluid_sfont_t* sfont)
+    : settings_(settings), owner_(owner), sfont_(sfont)
 {
 }
 
-void LoadedSoundFont::keepLoaded(std::span<const MidiProgram> programs)
-{
-    const FluidSynthLibrary& fluid = fluidSynth();
-    const std::unique_lock lock = share();
-    for (const MidiProgram& program : programs)
-        fluid.fluid_synth_pin_preset(owner_, id_, program.bank(), program.number);
-}
-
-bool LoadedSoundFont::holds(std::span<const MidiProgram> programs)
+bool LoadedSoundFont::holds(std::span<const MidiProgram> programs) const
 {
     const FluidSynthLibrary& fluid = fluidSynth();
-    const std::unique_lock lock = share();
     const auto has = [&](const MidiProgram& program) {
         return fluid.fluid_sfont_get_preset(sfont_, program.bank(), program.number) != nullptr;
     };
@@ -102,48 +91,17 @@ LoadedSoundFont::~LoadedSoundFont()
     fluid.delete_fluid_settings(settings_);
 }
 
-SoundFontLoader::SoundFontLoader(QString path) : path_(std::move(path)) {}
+SoundFontFile::SoundFontFile(QString path) : path_(std::move(path)) {}
 
-SoundFontLoader::~SoundFontLoader()
+std::shared_ptr<LoadedSoundFont> SoundFontFile::get()
 {
-    if (thread_.joinable())
-        thread_.join();
-}
-
-void SoundFontLoader::start()
-{
-    std::call_once(starting_, [this] { thread_ = std::thread([this] { load(); }); });
-    started_ = true;
-}
-
-bool SoundFontLoader::isStarted() const
-{
-    return started_;
-}
-
-void SoundFontLoader::load()
-{
-    std::shared_ptr<LoadedSoundFont> font = LoadedSoundFont::load(path_);
-    // This thread allocates in a malloc arena of its own, where the temporaries the load
-    // has freed would stay resident: no other thread allocates there.
-    malloc_trim(0);
-    promise_.set_value(std::move(font));
-}
-
-bool SoundFontLoader::isFinished() const
-{
-    return loaded_.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-}
-
-void SoundFontLoader::waitUntilFinished()
-{
-    start();
-    loaded_.wait();
-}
-
-std::shared_ptr<LoadedSoundFont> SoundFontLoader::font() const
-{
-    return isFinished() ? loaded_.get() : nullptr;
+    std::call_once(loading_, [this] {
+        font_ = LoadedSoundFont::load(path_);
+        // The load's temporaries, freed, would stay resident in this thread's malloc arena.
+        malloc_trim(0);
+        loaded_ = true;
+    });
+    return font_;
 }
 
 } // namespace corsalba::sound
