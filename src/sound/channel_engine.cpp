@@ -8,6 +8,7 @@ std::unique_ptr<ChannelEngine> ChannelEngine::create(std::shared_ptr<LoadedSound
                                                      const MidiFileSummary& summary, std::function<void()> reachedEnd)
 {
     std::unique_ptr<ChannelEngine> engine(new ChannelEngine(std::move(font), summary.lengthTicks, std::move(reachedEnd)));
+    engine->font_->keepLoaded(summary.programs);
     return engine->build(file) ? std::move(engine) : nullptr;
 }
 

@@ -10,7 +10,7 @@ namespace corsalba::sound {
     X(new_fluid_settings) X(delete_fluid_settings)                                                         \
     X(fluid_settings_setint) X(fluid_settings_setnum) X(fluid_settings_setstr)                             \
     X(new_fluid_synth) X(delete_fluid_synth)                                                               \
-    X(fluid_synth_sfload) X(fluid_synth_get_sfont_by_id)                                                  \
+    X(fluid_synth_sfload) X(fluid_synth_get_sfont_by_id) X(fluid_synth_pin_preset)                         \
     X(fluid_sfont_get_preset)                                                                              \
     X(fluid_synth_add_sfont) X(fluid_synth_remove_sfont)                                                   \
     X(fluid_synth_all_sounds_off) X(fluid_synth_write_float)                                               \

@@ -15,8 +15,9 @@
 
 namespace corsalba::sound {
 
-// What the engine worker hands over to the channel. At most one build job waits for each
-// channel, however often it is opened: the job builds for the latest load when it runs.
+// What the channel wants built, and what the engine worker hands over to it. At most one build
+// job waits for each channel, however often it is opened: the job builds for the load wanted
+// when it runs, if any.
 struct FluidSynthDevice::Handoff {
     struct Delivery {
         Ticket build;                          // the load it was built for
@@ -25,6 +26,7 @@ struct FluidSynthDevice::Handoff {
     };
 
     std::mutex mutex; // the user-interface thread and the engine worker
+    std::optional<Ticket> wanted; // the latest load, until a job takes it or an unload drops it
     bool jobWaiting = false;
     std::optional<Delivery> delivered;
 };
@@ -70,23 +72,25 @@ void FluidSynthDevice::load()
 
 void FluidSynthDevice::requestEngine()
 {
-    const Ticket requested = builds_.renew();
     {
         const std::scoped_lock lock(handoff_->mutex);
+        handoff_->wanted = builds_.renew();
         if (std::exchange(handoff_->jobWaiting, true))
-            return; // the job waiting builds for this request instead
+            return; // the job waiting builds for this load instead
     }
     // The engine reports the end of a play to this device, under the ticket of that play.
     std::function<void()> reachedEnd = [this] { playReachedEnd(); };
-    worker_.post(EngineWorker::Job([this, handoff = handoff_, requested, path = path_, fonts = soundFonts_,
+    worker_.post(EngineWorker::Job([this, handoff = handoff_, path = path_, fonts = soundFonts_,
                                     reachedEnd = std::move(reachedEnd)] {
+        std::optional<Ticket> wanted;
         {
             const std::scoped_lock lock(handoff->mutex);
             handoff->jobWaiting = false;
+            wanted = std::exchange(handoff->wanted, std::nullopt);
         }
-        const Ticket build = requested.latest();
-        if (!build.isCurrent())
+        if (!wanted || !wanted->isCurrent())
             return; // closed since, or gone
+        const Ticket build = *wanted;
         Handoff::Delivery delivery {.build = build};
         const std::optional<QByteArray> bytes = readMediaFile(path, kMaxFileBytes);
         const std::optional<MidiFileSummary> summary = bytes ? inspectMidiFile(*bytes) : std::nullopt;
@@ -131,10 +135,11 @@ void FluidSynthDevice::adoptEngine()
 
 void FluidSynthDevice::releaseEngine()
 {
-    builds_.renew();
     std::optional<Handoff::Delivery> undelivered;
     {
         const std::scoped_lock lock(handoff_->mutex);
+        builds_.renew();
+        handoff_->wanted.reset();
         undelivered = std::exchange(handoff_->delivered, std::nullopt);
     }
     if (engine_)

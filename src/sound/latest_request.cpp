@@ -10,12 +10,6 @@ bool Ticket::isCurrent() const
     return latest && latest->load() == number_;
 }
 
-Ticket Ticket::latest() const
-{
-    const std::shared_ptr<std::atomic<int>> latest = latest_.lock();
-    return latest ? Ticket(latest_, latest->load()) : Ticket();
-}
-
 void Ticket::deliver(std::function<void()> deliver, QObject* context) const
 {
     if (!context)

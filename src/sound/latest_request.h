@@ -17,8 +17,6 @@ public:
 
     // Whether the work is still wanted: no newer request, and the requester is still there.
     bool isCurrent() const;
-    // The ticket of the latest request of the same requester (this one, if still current).
-    Ticket latest() const;
     // Runs deliver on the user-interface thread, if the ticket is still current when it gets
     // there; otherwise drops it there. Through context, if given, whose going away drops it
     // too (what it holds then goes with it); else through the application.

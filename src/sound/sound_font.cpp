@@ -3,6 +3,7 @@
 #include "sound/dynamic_symbols.h"
 #include "sound/fluid_library.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -10,12 +11,30 @@
 #include <glib.h>
 #include <malloc.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace corsalba::sound {
 
 namespace {
 
-// The loading synth never sounds; it only owns the soundfont.
+// The loading synth never sounds; it only owns the soundfont. Its own channels keep the
+// instruments a synth starts with (the piano, and the standard drum kit) selected and loaded.
 constexpr int kOwnerPolyphony = 1;
+
+// Reads the whole file into the page cache (it is not the process's memory), so that reading
+// from it next takes no disk.
+void readIntoPageCache(const QString& path)
+{
+    const int file = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (file < 0)
+        return;
+    struct stat status {};
+    if (fstat(file, &status) == 0)
+        readahead(file, 0, size_t(status.st_size));
+    ::close(file);
+}
 
 constexpr auto kQuietLevels = GLogLevelFlags(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE
                                              | G_LOG_FLAG_FATAL | G_LOG_FLAG_RECURSION);
@@ -55,6 +74,7 @@ std::shared_ptr<LoadedSoundFont> LoadedSoundFont::load(const QString& path)
     if (!settings)
         return nullptr;
     fluid->fluid_settings_setint(settings, "synth.polyphony", kOwnerPolyphony);
+    fluid->fluid_settings_setint(settings, "synth.dynamic-sample-loading", 1);
     fluid_synth_t* owner = fluid->new_fluid_synth(settings);
     int id = FLUID_FAILED;
     if (owner) {
@@ -67,12 +87,30 @@ std::shared_ptr<LoadedSoundFont> LoadedSoundFont::load(const QString& path)
         fluid->delete_fluid_settings(settings);
         return nullptr;
     }
-    return std::shared_ptr<LoadedSoundFont>(new LoadedSoundFont(settings, owner, sfont));
+    return std::shared_ptr<LoadedSoundFont>(new LoadedSoundFont(path, settings, owner, id, sfont));
 }
 
-LoadedSoundFont::LoadedSoundFont(fluid_settings_t* settings, fluid_synth_t* owner, fluid_sfont_t* sfont)
-    : settings_(settings), owner_(owner), sfont_(sfont)
+LoadedSoundFont::LoadedSoundFont(QString path, fluid_settings_t* settings, fluid_synth_t* owner, int id,
+                                 fluid_sfont_t* sfont)
+    : path_(std::move(path)), settings_(settings), owner_(owner), id_(id), sfont_(sfont)
 {
+}
+
+void LoadedSoundFont::keepLoaded(std::span<const MidiProgram> programs)
+{
+    std::vector<MidiProgram> wanted;
+    for (const MidiProgram& program : programs) {
+        if (std::ranges::find(kept_, program) == kept_.end())
+            wanted.push_back(program);
+    }
+    if (wanted.empty())
+        return;
+    readIntoPageCache(path_);
+    const FluidSynthLibrary& fluid = fluidSynth();
+    const std::unique_lock lock = share();
+    for (const MidiProgram& program : wanted)
+        fluid.fluid_synth_pin_preset(owner_, id_, program.bank(), program.number);
+    kept_.insert(kept_.end(), wanted.begin(), wanted.end());
 }
 
 bool LoadedSoundFont::holds(std::span<const MidiProgram> programs) const

@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <span>
+#include <vector>
 
 #include <fluidsynth.h>
 
@@ -16,13 +17,16 @@ namespace corsalba::sound {
 
 inline constexpr const char* kSoundFontPath = CORSALBA_GENERAL_MIDI_SOUNDFONT;
 
-// A soundfont loaded once, samples and all, and lent to every channel's synth. The synth that
-// loaded it owns it; holders keep that synth alive until the last channel lets go. Nothing is
-// read from its file after the load, so no thread that sounds it ever waits for a disk.
+// A soundfont loaded once and lent to every channel's synth. The synth that loaded it owns
+// it; holders keep that synth alive until the last channel lets go.
 //
-// FluidSynth counts, in the soundfont itself and without a lock of its own, the synths that
-// have its instruments selected: a synth it is lent to is built, sounded, silenced and torn
-// down only while holding share(), which is held for those few steps in memory and no longer.
+// Only the instruments our files play are read into memory, a small part of the soundfont:
+// FluidSynth reads an instrument's samples when a synth selects it and frees them when no
+// synth has it selected, counting its users in the soundfont itself, without a lock of its
+// own. So a synth the font is lent to is built, sounded, silenced and torn down only while
+// holding share(), and a file's instruments are kept loaded (on the engine worker) before it
+// plays, so that the output's thread never reads the file. The worker reads them under that
+// lock, but from memory: the file is in the page cache, put there first without the lock.
 class LoadedSoundFont {
 public:
     static std::shared_ptr<LoadedSoundFont> load(const QString& path);
@@ -32,16 +36,23 @@ public:
 
     fluid_sfont_t* sfont() const { return sfont_; }
     [[nodiscard]] std::unique_lock<PriorityMutex> share() { return std::unique_lock(sharing_); }
+    // Reads the instruments' samples, unless already in memory, and keeps them there for as
+    // long as the soundfont is loaded. A program the soundfont lacks is passed over: the synth
+    // then sounds one it has. The engine worker only.
+    void keepLoaded(std::span<const MidiProgram> programs);
     // Whether the soundfont has these programs, and those a synth starts with.
     bool holds(std::span<const MidiProgram> programs) const;
 
 private:
-    LoadedSoundFont(fluid_settings_t* settings, fluid_synth_t* owner, fluid_sfont_t* sfont);
+    LoadedSoundFont(QString path, fluid_settings_t* settings, fluid_synth_t* owner, int id, fluid_sfont_t* sfont);
 
+    const QString path_;
     fluid_settings_t* settings_;
     fluid_synth_t* owner_;
+    const int id_;
     fluid_sfont_t* sfont_;
     PriorityMutex sharing_;
+    std::vector<MidiProgram> kept_; // the engine worker's
 };
 
 // A soundfont file, loaded on the first call that wants it, on that caller's thread (the engine

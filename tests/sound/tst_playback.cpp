@@ -269,7 +269,7 @@ private slots:
     // No command waits for a channel's synth and audio output, which the engine worker makes
     // and releases. Here the worker is held up while channels are opened, played, closed,
     // reopened and thrown away; once it goes on, only the latest Open of each live channel
-    // sounds, exactly as a channel opened afresh.
+    // sounds, exactly as a channel opened afresh, and a channel left closed gets nothing.
     void commandsNeverWaitForTheEngineWorker()
     {
         OfflineChannels channels;
@@ -278,7 +278,9 @@ private slots:
         std::promise<void> heldUp;
         channels.worker().post(sound::EngineWorker::Job([goOn = heldUp.get_future()] { goOn.wait(); }));
 
+        MediaControl closed(u"MMControl1"_qs, layoutFileName(u"SILLY.MID"_qs), channels);
         send(channel, {u"Open", u"Play", u"Close", u"Open", u"Play"});
+        send(closed, {u"Open", u"Close"});
         QVERIFY(channel.isPlaying());
         {
             MediaControl thrownAway(u"MMControl2"_qs, layoutFileName(u"TAPS.MID"_qs), channels);
@@ -289,6 +291,8 @@ private slots:
         send(fresh, {u"Open", u"Play"});
         QCOMPARE(channels.render(channel, 0.5).magnitudes, channels.render(fresh, 0.5).magnitudes);
         QVERIFY(channels.render(channel, 0.5).peak() > kAudible);
+        // Nothing was built for the channel closed meanwhile: it learns no file.
+        QCOMPARE(closed.length(), 0);
     }
 
     void doneArrivesAfterTheHandler()
