@@ -5,7 +5,7 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 SANITIZE_DIR ?= build-sanitize
 PACKAGE_DIR ?= $(BUILD_DIR)/package
 
-.PHONY: all deps configure build run test soak bench sanitize package package-check clean
+.PHONY: all deps configure build game run test soak bench sanitize package package-check clean
 
 all: build
 
@@ -15,10 +15,15 @@ deps:
 configure: deps
 	cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS)
 
+# Everything: the game, the tests and the benchmark.
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-run: build
+# The game alone: the program with its pictures and tunes.
+game: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target corsalba
+
+run: game
 	./$(BUILD_DIR)/corsalba
 
 test: build
