@@ -1,6 +1,5 @@
 #include "board/random_source.h"
 #include "identity.h"
-#include "screens/command_line.h"
 #include "screens/display.h"
 #include "screens/one_game_per_session.h"
 #include "screens/program.h"
@@ -13,8 +12,6 @@
 
 int main(int argc, char* argv[])
 {
-    if (const std::optional<int> status = corsalba::readCommandLine(argc, argv))
-        return *status;
     std::optional<corsalba::DisplayCheck> displayCheck(std::in_place);
     QApplication application(argc, argv);
     displayCheck.reset();
