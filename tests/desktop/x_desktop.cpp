@@ -7,6 +7,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
 #include <algorithm>
@@ -20,12 +21,61 @@ constexpr int kKeyboardMapMilliseconds = 100;
 
 } // namespace
 
-XDesktop::XDesktop() : display_(XOpenDisplay(nullptr)) {}
+XDesktop::XDesktop() : display_(XOpenDisplay(nullptr)), input_(display_)
+{
+    const QByteArray outer = qgetenv("CORSALBA_INPUT_DISPLAY");
+    if (!outer.isEmpty())
+        input_ = XOpenDisplay(outer.constData());
+}
 
 XDesktop::~XDesktop()
 {
+    if (input_ && input_ != display_)
+        XCloseDisplay(input_);
     if (display_)
         XCloseDisplay(display_);
+}
+
+QPoint XDesktop::desktopOrigin() const
+{
+    if (input_ == display_)
+        return {};
+    // The nested compositor's window: the largest one mapped on the outer server.
+    Window root = None;
+    Window parent = None;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    QRect largest;
+    if (XQueryTree(input_, DefaultRootWindow(input_), &root, &parent, &children, &count)) {
+        for (unsigned int i = 0; i < count; ++i) {
+            XWindowAttributes attributes;
+            if (XGetWindowAttributes(input_, children[i], &attributes) && attributes.map_state == IsViewable &&
+                attributes.width * attributes.height > largest.width() * largest.height())
+                largest = QRect(attributes.x, attributes.y, attributes.width, attributes.height);
+        }
+    }
+    if (children)
+        XFree(children);
+    return largest.topLeft();
+}
+
+QImage XDesktop::screenshot() const
+{
+    const Window root = DefaultRootWindow(input_);
+    XWindowAttributes attributes;
+    XGetWindowAttributes(input_, root, &attributes);
+    XImage* image = XGetImage(input_, root, 0, 0, unsigned(attributes.width), unsigned(attributes.height), AllPlanes,
+                              ZPixmap);
+    if (!image)
+        return {};
+    QImage shot(attributes.width, attributes.height, QImage::Format_RGB32);
+    for (int y = 0; y < shot.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(shot.scanLine(y));
+        for (int x = 0; x < shot.width(); ++x)
+            line[x] = QRgb(XGetPixel(image, x, y)) | 0xff000000u;
+    }
+    XDestroyImage(image);
+    return shot;
 }
 
 unsigned long XDesktop::atom(const char* name) const
@@ -70,25 +120,25 @@ QPoint XDesktop::onScreen(unsigned long window, QPoint local) const
     int y = 0;
     Window child = None;
     XTranslateCoordinates(display_, window, DefaultRootWindow(display_), local.x(), local.y(), &x, &y, &child);
-    return {x, y};
+    return desktopOrigin() + QPoint(x, y);
 }
 
 void XDesktop::moveTo(QPoint global)
 {
-    XTestFakeMotionEvent(display_, -1, global.x(), global.y(), CurrentTime);
-    XSync(display_, False);
+    XTestFakeMotionEvent(input_, -1, global.x(), global.y(), CurrentTime);
+    XSync(input_, False);
 }
 
 void XDesktop::press(int button)
 {
-    XTestFakeButtonEvent(display_, unsigned(button), True, CurrentTime);
-    XSync(display_, False);
+    XTestFakeButtonEvent(input_, unsigned(button), True, CurrentTime);
+    XSync(input_, False);
 }
 
 void XDesktop::release(int button)
 {
-    XTestFakeButtonEvent(display_, unsigned(button), False, CurrentTime);
-    XSync(display_, False);
+    XTestFakeButtonEvent(input_, unsigned(button), False, CurrentTime);
+    XSync(input_, False);
 }
 
 void XDesktop::click(QPoint global, int button)
@@ -100,15 +150,15 @@ void XDesktop::click(QPoint global, int button)
 
 void XDesktop::keyCodeEvent(unsigned char code, bool down)
 {
-    XTestFakeKeyEvent(display_, code, down ? True : False, CurrentTime);
-    XSync(display_, False);
+    XTestFakeKeyEvent(input_, code, down ? True : False, CurrentTime);
+    XSync(input_, False);
 }
 
 void XDesktop::keyEvent(const char* key, bool down)
 {
     const KeySym symbol = XStringToKeysym(key);
     QVERIFY2(symbol != NoSymbol, key);
-    const KeyCode code = XKeysymToKeycode(display_, symbol);
+    const KeyCode code = XKeysymToKeycode(input_, symbol);
     QVERIFY2(code != 0, key);
     keyCodeEvent(code, down);
 }
@@ -127,9 +177,9 @@ void XDesktop::typeCharacter(char32_t character)
     constexpr KeySym kUnicodeKeysym = 0x01000000;
     int lowest = 0;
     int highest = 0;
-    XDisplayKeycodes(display_, &lowest, &highest);
+    XDisplayKeycodes(input_, &lowest, &highest);
     int symbolsPerCode = 0;
-    KeySym* map = XGetKeyboardMapping(display_, KeyCode(lowest), highest - lowest + 1, &symbolsPerCode);
+    KeySym* map = XGetKeyboardMapping(input_, KeyCode(lowest), highest - lowest + 1, &symbolsPerCode);
     int spare = 0;
     for (int code = highest; code >= lowest && spare == 0; --code) {
         const KeySym* symbols = map + (code - lowest) * symbolsPerCode;
@@ -139,16 +189,16 @@ void XDesktop::typeCharacter(char32_t character)
     XFree(map);
     QVERIFY2(spare != 0, "no spare key code in the keyboard map");
     KeySym symbol = kUnicodeKeysym | character;
-    XChangeKeyboardMapping(display_, spare, 1, &symbol, 1);
-    XSync(display_, False);
+    XChangeKeyboardMapping(input_, spare, 1, &symbol, 1);
+    XSync(input_, False);
     // The program reads the new map when the server announces it.
     settle(kKeyboardMapMilliseconds);
     keyCodeEvent(static_cast<unsigned char>(spare), true);
     keyCodeEvent(static_cast<unsigned char>(spare), false);
     settle(kKeyboardMapMilliseconds);
     KeySym none = NoSymbol;
-    XChangeKeyboardMapping(display_, spare, 1, &none, 1);
-    XSync(display_, False);
+    XChangeKeyboardMapping(input_, spare, 1, &none, 1);
+    XSync(input_, False);
 }
 
 void XDesktop::pressKey(const char* key, std::initializer_list<const char*> modifiers)
