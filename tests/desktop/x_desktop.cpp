@@ -18,6 +18,8 @@ namespace {
 // _NET_ACTIVE_WINDOW from a pager or task bar, which window managers obey at once.
 constexpr long kSourcePager = 2;
 constexpr int kKeyboardMapMilliseconds = 100;
+// The longest a nested compositor is waited for to pass a pointer move on.
+constexpr int kNestedMoveMilliseconds = 300;
 
 } // namespace
 
@@ -109,6 +111,13 @@ bool XDesktop::hasWindowManager() const
     return !numbersProperty(DefaultRootWindow(display_), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).isEmpty();
 }
 
+QString XDesktop::windowManagerName() const
+{
+    const QList<unsigned long> check =
+        numbersProperty(DefaultRootWindow(display_), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
+    return check.isEmpty() ? QString() : textProperty(check.first(), "_NET_WM_NAME");
+}
+
 QPoint XDesktop::onScreen(const QWidget& window, QPoint local) const
 {
     return onScreen(window.winId(), local * window.devicePixelRatio());
@@ -125,8 +134,34 @@ QPoint XDesktop::onScreen(unsigned long window, QPoint local) const
 
 void XDesktop::moveTo(QPoint global)
 {
-    XTestFakeMotionEvent(input_, -1, global.x(), global.y(), CurrentTime);
-    XSync(input_, False);
+    if (input_ == display_) {
+        XTestFakeMotionEvent(input_, -1, global.x(), global.y(), CurrentTime);
+        XSync(input_, False);
+        return;
+    }
+    // A nested compositor looks for the window under the pointer only when the pointer moves,
+    // at its next frame, and a press sent before then lands where the pointer was: come from
+    // a pixel away, as a hand would, and wait each time until the desktop's X server has the
+    // pointer there (it has only over X windows; over others the wait is short).
+    for (const QPoint step : {global - QPoint(1, 0), global}) {
+        XTestFakeMotionEvent(input_, -1, step.x(), step.y(), CurrentTime);
+        XSync(input_, False);
+        const QPoint onDesktop = step - desktopOrigin();
+        (void)QTest::qWaitFor(
+            [&] {
+                Window root = None;
+                Window child = None;
+                int x = 0;
+                int y = 0;
+                int windowX = 0;
+                int windowY = 0;
+                unsigned int buttons = 0;
+                XQueryPointer(display_, DefaultRootWindow(display_), &root, &child, &x, &y, &windowX, &windowY,
+                              &buttons);
+                return QPoint(x, y) == onDesktop;
+            },
+            kNestedMoveMilliseconds);
+    }
 }
 
 void XDesktop::press(int button)

@@ -29,6 +29,8 @@ public:
     bool isOpen() const { return display_ != nullptr; }
     // Whether a window manager runs on the display (one that announces itself as EWMH asks).
     bool hasWindowManager() const;
+    // The name it announces ("Openbox", "Mutter"); empty without one.
+    QString windowManagerName() const;
 
     // A point of a window on the screen, where the server has the window now.
     QPoint onScreen(const QWidget& window, QPoint local) const;
