@@ -71,6 +71,7 @@ void Round::setUp()
     naviEnabled_ = false;
     message_.clear();
     conteggio = 0;
+    foundThisTurn_ = 0;
     playerBoxes_[1].lines.clear();
     playerBoxes_[2].lines.clear();
     playerBoxes_[1].enabled = true;
@@ -114,8 +115,19 @@ void Round::placeShips()
 // boxes alternate. The claim that finds six hits ends the round instead: the message, both
 // boxes closed, "navi" ready (and the cells still open, so a ship found but not answered
 // can be fired at once more before the next round).
+//
+// An answer is the turn's that found its ship: a box left half typed closes unjudged, so its
+// ship stays found and unsunk for the rest of the round, and no box takes digits until this
+// turn's shot finds a ship. A box still empty keeps its cell open to be fired at again.
 Round::Cue Round::claim(int player)
 {
+    for (int number = 1; number <= cells; ++number) {
+        Cell& cell = cells_[std::size_t(number)];
+        if (cell.answerShown && !cell.answer.isEmpty())
+            cell.answerClosed = true;
+    }
+    foundThisTurn_ = 0;
+
     PrintedBox& own = playerBoxes_[std::size_t(player)];
     PrintedBox& other = playerBoxes_[std::size_t(3 - player)];
     const bool over = roundOver();
@@ -151,8 +163,10 @@ Round::Cue Round::claim(int player)
 bool Round::fire(int number)
 {
     casella = number;
+    foundThisTurn_ = 0;
     if (shipAt(number) == 0)
         return false;
+    foundThisTurn_ = number;
     Cell& cell = cells_[std::size_t(number)];
     if (cell.sight != Sight::Ship)
         ++conteggio;
@@ -170,14 +184,16 @@ void Round::release()
 }
 
 // The digit filter: digits and Backspace pass, anything else types nothing. Digits go only
-// into the box of the cell fired at last: a box left unfinished on an earlier shot must not
+// into the box of the ship this turn's shot found: a box left from an earlier shot must not
 // sink its ship for whoever types there now. The length rule: a key in a box that already
 // holds as many characters as the sum has digits empties it first, so a digit then starts a
 // new answer.
 Round::KeyVerdict Round::keyPressed(int box, quint16 code)
 {
-    const bool passes = code == backspaceCode || (isDigit(code) && box == casella);
     Cell& cell = cells_[std::size_t(box)];
+    if (cell.answerClosed)
+        return {0, false};
+    const bool passes = code == backspaceCode || (isDigit(code) && box == foundThisTurn_);
     const bool emptyFirst = cell.answer.size() + 1 > cifre(box);
     if (emptyFirst)
         cell.answer.clear();
@@ -200,7 +216,7 @@ Round::Cue Round::keyReleased(int box)
     Cell& cell = cells_[std::size_t(box)];
     if (cell.answer.size() > cifre(box))
         cell.answer.clear();
-    if (cell.sight != Sight::Ship)
+    if (cell.sight != Sight::Ship || cell.answerClosed)
         return Cue::None;
     const QString expected = QString::number(somme(box));
     Cue cue = Cue::None;

@@ -72,7 +72,8 @@ public:
     // "navi".
     void setUp();
     // A player's box clicked (player 1 or 2; the screen lets a click through only while the
-    // box is enabled).
+    // box is enabled). An answer left half typed closes unjudged: it belonged to the turn
+    // that found its ship.
     Cue claim(int player);
     // A left or right click on an open cell. True when a ship was found there: its answer box
     // then takes the keyboard.
@@ -128,6 +129,8 @@ private:
     QStringList message_;
     bool naviEnabled_ = true;
     bool numbersShown_ = false;
+    // The cell whose ship this turn's shot found: only its answer box takes digits. 0: none.
+    int foundThisTurn_ = 0;
 };
 
 } // namespace corsalba

@@ -17,13 +17,19 @@ void ClickThroughGuard::screenChanged()
     screenChangingClick_ = lastRelease_;
 }
 
-bool ClickThroughGuard::followsAtOnce(const Click& earlier, quint64 timestamp, QPointF globalPosition) const
+bool ClickThroughGuard::atTheSameSpot(const Click& earlier, QPointF globalPosition)
 {
-    const QStyleHints* hints = QGuiApplication::styleHints();
     const QPointF moved = globalPosition - earlier.globalPosition;
-    return timestamp >= earlier.timestamp &&
-           timestamp - earlier.timestamp <= quint64(hints->mouseDoubleClickInterval()) &&
-           qMax(qAbs(moved.x()), qAbs(moved.y())) <= hints->mouseDoubleClickDistance();
+    return qMax(qAbs(moved.x()), qAbs(moved.y())) <= QGuiApplication::styleHints()->mouseDoubleClickDistance();
+}
+
+bool ClickThroughGuard::followsTheScreenChange(quint64 timestamp, QPointF globalPosition) const
+{
+    if (!screenChangingClick_ || !atTheSameSpot(*screenChangingClick_, globalPosition))
+        return false;
+    const quint64 since = screenChangingClick_->timestamp;
+    const int window = qMax(kSlowSecondClickMilliseconds, QGuiApplication::styleHints()->mouseDoubleClickInterval());
+    return timestamp >= since && timestamp - since <= quint64(window);
 }
 
 bool ClickThroughGuard::eventFilter(QObject* receiver, QEvent* event)
@@ -32,12 +38,23 @@ bool ClickThroughGuard::eventFilter(QObject* receiver, QEvent* event)
     if (!receiver->isWindowType() || !event->spontaneous())
         return false;
     switch (event->type()) {
+    case QEvent::MouseMove: {
+        // The pointer moved away: whatever it comes back to click, the child meant it.
+        const auto* move = static_cast<QMouseEvent*>(event);
+        if (screenChangingClick_ && !atTheSameSpot(*screenChangingClick_, move->globalPosition()))
+            screenChangingClick_.reset();
+        return false;
+    }
+    case QEvent::KeyPress:
+        // A screen that a key changes was not changed by the last click.
+        lastRelease_.reset();
+        return false;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: {
         const auto* press = static_cast<QMouseEvent*>(event);
         if (swallowing_.testFlag(press->button()))
             return true;
-        if (screenChangingClick_ && followsAtOnce(*screenChangingClick_, press->timestamp(), press->globalPosition())) {
+        if (followsTheScreenChange(press->timestamp(), press->globalPosition())) {
             swallowing_ |= press->button();
             return true;
         }
@@ -48,7 +65,7 @@ bool ClickThroughGuard::eventFilter(QObject* receiver, QEvent* event)
         const Click click{release->timestamp(), release->globalPosition()};
         if (swallowing_.testFlag(release->button())) {
             swallowing_.setFlag(release->button(), false);
-            // A third quick click belongs to the same burst.
+            // A third slow click belongs to the same burst.
             screenChangingClick_ = click;
             return true;
         }

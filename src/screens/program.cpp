@@ -1,5 +1,6 @@
 #include "screens/program.h"
 
+#include "controls/form_window.h"
 #include "controls/prerender.h"
 #include "screens/form1_board.h"
 #include "screens/form2_title.h"
@@ -48,6 +49,21 @@ void Program::end()
         }
     }
     endProgram_();
+}
+
+void Program::bringToFront()
+{
+    // The credits come last, over the title screen they belong to.
+    FormWindow* top = nullptr;
+    for (Form* form : forms()) {
+        if (FormWindow* window = form->windowIfLoaded()) {
+            window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+            window->raise();
+            top = window;
+        }
+    }
+    if (top)
+        top->activateWindow();
 }
 
 void Program::endWhenNothingIsLoaded()

@@ -38,6 +38,9 @@ public:
     void start();
     // Stops the program at once: every window disappears and every sound stops.
     void end();
+    // Brings the screens shown to the front, minimised or not, the credits above the title;
+    // the one on top takes the keyboard.
+    void bringToFront();
 
 private:
     std::vector<Form*> forms() const;

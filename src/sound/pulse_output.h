@@ -19,7 +19,7 @@ class PulseOutput {
 public:
     // From the mixer to the speakers the stream holds this much sound (93 ms): a new sound
     // is heard at most this long after its command, and the program may be kept from
-    // running for nearly as long without a gap. Chosen from measurement (README): 2048
+    // running for nearly as long without a gap. Chosen from measurement (docs/sound.md): 2048
     // frames left gaps on a loaded 2-core machine. A sound that breaks a silence at least
     // this long is heard at once: the silence queued before it is dropped.
     static constexpr int kBufferFrames = 4096;

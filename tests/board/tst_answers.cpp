@@ -156,23 +156,79 @@ private slots:
         checkVerdict(18, "13", Verdict::Right);
     }
 
-    void aBoxLeftUnfinishedTakesNoMoreDigits()
+    // An answer belongs to the turn whose shot found its ship: once the turn changes, the last
+    // digit of a half-typed answer sinks nothing, for either player.
+    void aBoxLeftHalfTypedTakesNoMoreDigits_data()
     {
-        // Only the box of the cell just fired at takes digits: the other player must not sink
-        // a ship found on an earlier turn by typing into its box.
+        QTest::addColumn<QString>("turnChange");
+        QTest::newRow("the other player claims") << "claim";
+        QTest::newRow("the claim that ends the round") << "round over";
+        QTest::newRow("navi after the round") << "navi";
+    }
+    void aBoxLeftHalfTypedTakesNoMoreDigits()
+    {
+        QFETCH(QString, turnChange);
+        FormWindow& window = fixture_->window();
+        // Cell 18 (sum 13) is the sixth ship found when the round is to end.
+        int player = 1;
+        if (turnChange != "claim") {
+            for (int cell : {1, 5, 10, 20, 24}) {
+                fixture_->claim(player);
+                fixture_->fire(cell);
+                player = 3 - player;
+            }
+        }
+        fixture_->claim(player);
+        fixture_->fire(18);
+        fixture_->answer("1");
+        fixture_->claim(3 - player);
+        if (turnChange == "navi")
+            fixture_->startRound(knownColumns, knownRows, knownShips);
+        fixture_->recorder().clear();
+
+        click(window, form1::risposta(18));
+        fixture_->answer("3");
+        QTest::keyClick(&window[form1::risposta(18)], Qt::Key_3);
+
+        QVERIFY(fixture_->recorder().commands().isEmpty());
+        QVERIFY(!window[form1::segno(18)].isVisible());
+        TextBox& box = window[form1::risposta(18)];
+        if (turnChange == "navi") {
+            QVERIFY(!box.isVisible());
+            QCOMPARE(box.text(), QString());
+            QCOMPARE(window[form1::casella(18)].picture(), window[form1::emptyCell].picture());
+            return;
+        }
+        // The ship stays found and unsunk, its half answer shown, for the rest of the round.
+        QCOMPARE(box.text(), QString("1"));
+        QVERIFY(box.isVisible());
+        QVERIFY(!box.isEnabled());
+        QCOMPARE(window[form1::casella(18)].picture(), window[form1::shipTemplate(2)].picture());
+        QVERIFY(!window[form1::casella(18)].isEnabled());
+        fixture_->claim(player);
+        QVERIFY(!window[form1::casella(18)].isEnabled());
+        QCOMPARE(box.text(), QString("1"));
+    }
+
+    // A ship found but left without a digit can be fired at again; only the turn that finds it
+    // again answers it.
+    void anEmptyBoxAnswersOnlyForTheTurnThatFindsItsShipAgain()
+    {
         FormWindow& window = fixture_->window();
         fixture_->claim(1);
         fixture_->fire(18);
-        fixture_->answer("1");
         fixture_->claim(2);
-        fixture_->fire(10);
         click(window, form1::risposta(18));
         QCOMPARE(QApplication::focusWidget(), &window[form1::risposta(18)]);
         fixture_->recorder().clear();
-        fixture_->answer("3");
-        checkVerdict(18, "1", Verdict::None);
-        QCOMPARE(window[form1::casella(10)].picture(), catalogue::picture(u"nave4"));
-        QVERIFY(window[form1::risposta(10)].isEnabled());
+        fixture_->answer("13");
+        QCOMPARE(window[form1::risposta(18)].text(), QString());
+        QVERIFY(fixture_->recorder().commands().isEmpty());
+        fixture_->fire(18);
+        QCOMPARE(QApplication::focusWidget(), &window[form1::risposta(18)]);
+        fixture_->answer("13");
+        checkVerdict(18, "13", Verdict::Right);
+        QCOMPARE(window[form1::segno(18)].fillColor(), QColor(0, 0, 255));
     }
 
     // The keyboard never lands in another answer box after a judged answer: keys typed on

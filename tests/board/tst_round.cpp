@@ -194,7 +194,9 @@ private slots:
         QCOMPARE(round.keyPressed(18, backspace).code, backspace);
     }
 
-    void digitsGoOnlyIntoTheBoxOfTheCellFiredAtLast()
+    // The answer belongs to the turn that found the ship: the next claim closes a half-typed
+    // box for good, and no key edits it any more.
+    void aHalfTypedAnswerClosesWhenTheTurnChanges()
     {
         RoundFixture fixture;
         Round& round = fixture.round;
@@ -203,12 +205,15 @@ private slots:
         round.release();
         fixture.type(18, "1");
         round.claim(2);
+        QVERIFY(round.cell(18).answerClosed);
+        QVERIFY(!round.cell(18).open);
         round.fire(10);
         round.release();
         QCOMPARE(fixture.type(18, "3"), Round::Cue::None);
+        QCOMPARE(round.keyPressed(18, backspace).code, quint16(0));
         QCOMPARE(round.cell(18).answer, QStringLiteral("1"));
         QCOMPARE(round.cell(18).sight, Round::Sight::Ship);
-        QCOMPARE(round.keyPressed(18, backspace).code, backspace);
+        QCOMPARE(round.cell(18).markedFor, 0);
     }
 
     void theClaimAfterSixHitsEndsTheRoundAndLeavesTheCellsOpen()

@@ -1,6 +1,7 @@
 // The screens on a real X desktop, driven by real X input: double-clicks, stacking, focus,
 // frame closes and title bars as a window manager delivers them (or with none at all).
 #include "controls/button.h"
+#include "controls/click_through_guard.h"
 #include "controls/form_window.h"
 #include "controls/units.h"
 #include "controls/windowless.h"
@@ -15,6 +16,7 @@
 #include "x_desktop.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QProcess>
@@ -108,6 +110,54 @@ bool waitUntilExposed(Program& program, const QString& screen)
         [&] { return form.isLoaded() && form.window().windowHandle() && form.window().windowHandle()->isExposed(); },
         kWindowSystemMilliseconds);
 }
+
+// The game as its own process, started as its menu entry starts it; killed at the end.
+struct GameProcess {
+    explicit GameProcess(XDesktop& desktop) : desktop(desktop)
+    {
+        process.start(QStringLiteral(CORSALBA_PROGRAM), {});
+        if (!process.waitForStarted())
+            qFatal("the game did not start");
+    }
+    ~GameProcess()
+    {
+        process.kill();
+        process.waitForFinished();
+    }
+
+    QList<unsigned long> windows() const { return desktop.windowsOf(process.processId()); }
+
+    // The window the game opens next, once the window manager has placed and focused it; 0 if
+    // none does.
+    unsigned long nextWindow()
+    {
+        unsigned long opened = 0;
+        (void)QTest::qWaitFor(
+            [&] {
+                for (unsigned long window : windows()) {
+                    if (!known.contains(window) && desktop.activeWindow() == window)
+                        opened = window;
+                }
+                return opened != 0;
+            },
+            kWindowSystemMilliseconds);
+        known << opened;
+        return opened;
+    }
+
+    template <typename ControlType>
+    void click(unsigned long window, const layout::Screen& screen, const layout::Named<ControlType>& control)
+    {
+        const auto it = std::find_if(screen.controls.begin(), screen.controls.end(),
+                                     [&](const layout::Control& c) { return c.name == control.name; });
+        QVERIFY(it != screen.controls.end());
+        desktop.click(desktop.onScreen(window, toPixels(it->box).center()));
+    }
+
+    XDesktop& desktop;
+    QProcess process;
+    QList<unsigned long> known;
+};
 
 // Screens opened before the step under test, by clicks.
 const QList<Spot> atTitle{};
@@ -220,34 +270,64 @@ private slots:
         QVERIFY(formNamed(fixture.program(), shown).isLoaded());
     }
 
-    void aLaterClickOnTheNewScreenActs_data()
+    // After the back wheel's click the title screen lies under the pointer, its quit wheel
+    // where the back wheel was: a child's slow second click there is swallowed, anything the
+    // child means acts.
+    void aLaterClickOnTheNewScreenActsOnlyWhenMeant_data()
     {
-        QTest::addColumn<int>("waitMilliseconds");
+        QTest::addColumn<int>("afterMilliseconds");
+        QTest::addColumn<bool>("pointerMovedAway");
         QTest::addColumn<Spot>("second");
         QTest::addColumn<QStringList>("steps");
-        const int afterTheInterval = doubleClickInterval() + kDoubleClickGapMilliseconds;
-        QTest::newRow("same place, after the double-click interval")
-            << afterTheInterval << Spot{"Form2", form2::quitWheel}
-            << QStringList{"Form2.MMControl1 Stop", "Form2.MMControl1 Close", "unload Form2", "end"};
+        const Spot quitWheel{"Form2", form2::quitWheel};
+        const QStringList quits{"Form2.MMControl1 Stop", "Form2.MMControl1 Close", "unload Form2", "end"};
+        QTest::newRow("same spot, 0.45 s after the first click") << 450 << false << quitWheel << QStringList();
+        QTest::newRow("same spot, 0.8 s after the first click") << 800 << false << quitWheel << QStringList();
+        QTest::newRow("same spot, after a slow double-click")
+            << ClickThroughGuard::kSlowSecondClickMilliseconds + kDoubleClickGapMilliseconds << false << quitWheel
+            << quits;
+        QTest::newRow("same spot, the pointer moved away and back") << 450 << true << quitWheel << quits;
         QTest::newRow("at once, somewhere else")
-            << kDoubleClickGapMilliseconds << Spot{"Form2", form2::nameZone}
+            << kDoubleClickGapMilliseconds << false << Spot{"Form2", form2::nameZone}
             << QStringList{"Form2.MMControl1 Stop", "load Form1", "unload Form2"};
     }
 
-    void aLaterClickOnTheNewScreenActs()
+    void aLaterClickOnTheNewScreenActsOnlyWhenMeant()
     {
-        QFETCH(int, waitMilliseconds);
+        QFETCH(int, afterMilliseconds);
+        QFETCH(bool, pointerMovedAway);
         QFETCH(Spot, second);
         QFETCH(QStringList, steps);
         ProgramFixture fixture;
         clickThrough(fixture.program(), atBoard);
         QVERIFY(waitUntilActive(fixture.program(), "Form1"));
-        desktop_.click(globalCentre(fixture.program(), {"Form1", form1::backWheel}));
+        const QPoint backWheel = globalCentre(fixture.program(), {"Form1", form1::backWheel});
+        MouseWitness witness;
+        desktop_.click(backWheel);
+        QElapsedTimer sinceTheClick;
+        sinceTheClick.start();
         QVERIFY(waitUntilActive(fixture.program(), "Form2"));
-        settle(waitMilliseconds);
         fixture.takeLog();
+        if (pointerMovedAway) {
+            desktop_.moveTo(backWheel + QPoint(0, -200));
+            settle(kWindowSystemCatchUpMilliseconds);
+            desktop_.moveTo(backWheel);
+        }
+        const qint64 toWait = afterMilliseconds - sinceTheClick.elapsed();
+        QVERIFY2(toWait > 0, "the title screen took longer to show than the second click waits");
+        settle(int(toWait));
         desktop_.click(globalCentre(fixture.program(), second));
+        QTRY_COMPARE(witness.releaseTimes.size(), 2);
+
+        // On the window system's clock, as the program sees them.
+        const quint64 secondClickAfter = witness.pressTimes.last() - witness.releaseTimes.first();
+        const QByteArray when = QByteArray::number(secondClickAfter) + " ms after the first";
+        QVERIFY2(secondClickAfter >= quint64(afterMilliseconds), when);
+        if (steps.isEmpty())
+            QVERIFY2(secondClickAfter < quint64(ClickThroughGuard::kSlowSecondClickMilliseconds), when);
         QCOMPARE(stepsLogged(fixture, steps.size()), steps);
+        if (steps.isEmpty())
+            QVERIFY(fixture.program().title().isLoaded());
     }
 
     void theCreditsStayAboveTheTitleScreen_data()
@@ -379,55 +459,112 @@ private slots:
     void titleBarsShowExactlyTheCaption()
     {
         SKIP_WITHOUT_WINDOW_MANAGER();
-        QProcess game;
-        game.start(QStringLiteral(CORSALBA_PROGRAM), {});
-        QVERIFY(game.waitForStarted());
-        const auto stop = qScopeGuard([&] {
-            game.kill();
-            game.waitForFinished();
-        });
-        QList<unsigned long> known;
-        // The window the program opens next, once the window manager has placed and focused it.
-        const auto nextWindow = [&] {
-            unsigned long opened = 0;
-            (void)QTest::qWaitFor(
-                [&] {
-                    for (unsigned long window : desktop_.windowsOf(game.processId())) {
-                        if (!known.contains(window) && desktop_.activeWindow() == window)
-                            opened = window;
-                    }
-                    return opened != 0;
-                },
-                kWindowSystemMilliseconds);
-            known << opened;
-            return opened;
-        };
-        const auto clickOn = [&](unsigned long window, const layout::Screen& screen, const auto& control) {
-            const auto it = std::find_if(screen.controls.begin(), screen.controls.end(),
-                                         [&](const layout::Control& c) { return c.name == control.name; });
-            QVERIFY(it != screen.controls.end());
-            desktop_.click(desktop_.onScreen(window, toPixels(it->box).center()));
-        };
-
-        const unsigned long title = nextWindow();
+        GameProcess game(desktop_);
+        const unsigned long title = game.nextWindow();
         QVERIFY2(title, "the title screen did not open");
         QCOMPARE(desktop_.titleBarText(title), layout::titleScreen().caption);
-        clickOn(title, layout::titleScreen(), form2::info);
-        const unsigned long credits = nextWindow();
+        game.click(title, layout::titleScreen(), form2::info);
+        const unsigned long credits = game.nextWindow();
         QVERIFY2(credits, "the credits did not open");
         QCOMPARE(desktop_.titleBarText(credits), layout::creditsScreen().caption);
-        clickOn(credits, layout::creditsScreen(), form4::ok);
-        QTRY_VERIFY(!desktop_.windowsOf(game.processId()).contains(credits));
+        game.click(credits, layout::creditsScreen(), form4::ok);
+        QTRY_VERIFY(!game.windows().contains(credits));
         settle(doubleClickInterval() + kDoubleClickGapMilliseconds);
-        clickOn(title, layout::titleScreen(), form2::instructionsWheel);
-        const unsigned long instructions = nextWindow();
+        game.click(title, layout::titleScreen(), form2::instructionsWheel);
+        const unsigned long instructions = game.nextWindow();
         QVERIFY2(instructions, "the instructions did not open");
         QCOMPARE(desktop_.titleBarText(instructions), layout::instructionsScreen().caption);
         settle(doubleClickInterval() + kDoubleClickGapMilliseconds);
-        clickOn(instructions, layout::instructionsScreen(), form3::toBoard);
-        const unsigned long board = nextWindow();
+        game.click(instructions, layout::instructionsScreen(), form3::toBoard);
+        const unsigned long board = game.nextWindow();
         QVERIFY2(board, "the board did not open");
         QCOMPARE(desktop_.titleBarText(board), layout::boardScreen().caption);
+    }
+
+    // A second start, as a double-click on the menu entry makes one, while the game runs
+    // behind another window or minimised.
+    void aSecondStartBringsTheRunningGameToTheFront_data()
+    {
+        QTest::addColumn<bool>("creditsOpen");
+        QTest::addColumn<bool>("minimised");
+        QTest::newRow("the title behind another window") << false << false;
+        QTest::newRow("the title minimised") << false << true;
+        QTest::newRow("the credits behind another window") << true << false;
+        QTest::newRow("the credits minimised") << true << true;
+    }
+    void aSecondStartBringsTheRunningGameToTheFront()
+    {
+        QFETCH(bool, creditsOpen);
+        QFETCH(bool, minimised);
+        SKIP_WITHOUT_WINDOW_MANAGER();
+        GameProcess first(desktop_);
+        const unsigned long title = first.nextWindow();
+        QVERIFY2(title, "the title screen did not open");
+        unsigned long top = title;
+        if (creditsOpen) {
+            first.click(title, layout::titleScreen(), form2::info);
+            top = first.nextWindow();
+            QVERIFY2(top, "the credits did not open");
+        }
+        QWidget other;
+        other.setWindowTitle(QStringLiteral("another program"));
+        other.resize(1000, 800);
+        other.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&other));
+        desktop_.click(desktop_.onScreen(other, {10, 10}));
+        QTRY_COMPARE(desktop_.activeWindow(), other.winId());
+        if (minimised) {
+            desktop_.minimise(top);
+            QTRY_VERIFY(desktop_.isMinimised(title));
+        }
+
+        GameProcess second(desktop_);
+        bool secondShowedAWindow = false;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                secondShowedAWindow |= !second.windows().isEmpty();
+                return second.process.state() == QProcess::NotRunning;
+            },
+            kWindowSystemMilliseconds));
+        QCOMPARE(second.process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.process.exitCode(), 0);
+        QVERIFY(!secondShowedAWindow);
+
+        QTRY_COMPARE(desktop_.activeWindow(), top);
+        QVERIFY(!desktop_.isMinimised(title));
+        QVERIFY(!desktop_.isMinimised(top));
+        const QList<unsigned long> stacking = desktop_.stackingOrder();
+        QCOMPARE(stacking.last(), top);
+        QVERIFY(stacking.indexOf(other.winId()) < stacking.indexOf(title));
+        QCOMPARE(first.process.state(), QProcess::Running);
+    }
+
+    // Another desktop is another session: its game is a game of its own, while a second start
+    // on this desktop hands over to the game here.
+    void eachDesktopRunsItsOwnGame()
+    {
+        SKIP_WITHOUT_WINDOW_MANAGER();
+        GameProcess here(desktop_);
+        QVERIFY2(here.nextWindow(), "the title screen did not open");
+        // Says "shown" once the game on the other desktop has opened its window, and stops it
+        // when its input ends.
+        QProcess elsewhere;
+        elsewhere.start(QStringLiteral(CORSALBA_ON_DESKTOP),
+                        {QStringLiteral("--bare"), QStringLiteral("sh"), QStringLiteral("-c"),
+                         QStringLiteral("\"$0\" & game=$!; until xdotool search --pid $game >/dev/null 2>&1; do "
+                                        "sleep 0.05; done; echo shown; read -r _; kill $game; wait $game"),
+                         QStringLiteral(CORSALBA_PROGRAM)});
+        const auto stopElsewhere = qScopeGuard([&] {
+            elsewhere.closeWriteChannel();
+            elsewhere.waitForFinished();
+        });
+        GameProcess second(desktop_);
+        QVERIFY(second.process.waitForFinished(kWindowSystemMilliseconds));
+        QCOMPARE(second.process.exitCode(), 0);
+        QVERIFY(QTest::qWaitFor([&] { return elsewhere.readAllStandardOutput().contains("shown"); },
+                                kWindowSystemMilliseconds));
+        QCOMPARE(elsewhere.state(), QProcess::Running);
+        QCOMPARE(here.process.state(), QProcess::Running);
     }
 };
 

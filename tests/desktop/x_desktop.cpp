@@ -318,8 +318,19 @@ void XDesktop::sendToRoot(unsigned long window, const char* message, long first,
 
 void XDesktop::minimise(const QWidget& window)
 {
-    XIconifyWindow(display_, window.winId(), DefaultScreen(display_));
+    minimise(window.winId());
+}
+
+void XDesktop::minimise(unsigned long window)
+{
+    XIconifyWindow(display_, window, DefaultScreen(display_));
     XSync(display_, False);
+}
+
+bool XDesktop::isMinimised(unsigned long window) const
+{
+    const QList<unsigned long> state = numbersProperty(window, "WM_STATE", atom("WM_STATE"));
+    return !state.isEmpty() && state.first() == IconicState;
 }
 
 void XDesktop::restore(const QWidget& window)

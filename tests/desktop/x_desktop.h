@@ -64,7 +64,9 @@ public:
     QList<unsigned long> windowsOf(qint64 processId) const;
     // Minimises the window, and brings it back as a task bar does.
     void minimise(const QWidget& window);
+    void minimise(unsigned long window);
     void restore(const QWidget& window);
+    bool isMinimised(unsigned long window) const;
     // Asks the window manager to close the window, as its frame's close box does.
     void close(const QWidget& window);
 
