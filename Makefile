@@ -3,8 +3,9 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 SANITIZE_DIR ?= build-sanitize
+PACKAGE_DIR ?= $(BUILD_DIR)/package
 
-.PHONY: all deps configure build run test soak bench sanitize package package-check clean
+.PHONY: all deps configure build game run test soak bench sanitize package package-check clean
 
 all: build
 
@@ -14,10 +15,15 @@ deps:
 configure: deps
 	cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS)
 
+# Everything: the game, the tests and the benchmark.
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-run: build
+# The game alone: the program with its pictures and tunes.
+game: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target corsalba
+
+run: game
 	./$(BUILD_DIR)/corsalba
 
 test: build
@@ -41,13 +47,16 @@ sanitize: deps
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	cd $(SANITIZE_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
-# The Debian package corsalba_<version>_<arch>.deb, written into the build folder.
-package: build
-	cmake --build $(BUILD_DIR) --target package
+# The Debian package corsalba_<version>_<arch>.deb, built from debian/ by dpkg-buildpackage on
+# a copy of the source, written into $(PACKAGE_DIR).
+package: deps
+	./packaging/build-package . $(PACKAGE_DIR) $(JOBS)
 
-# Installs that package into a temporary root and starts it there (also part of `make test`).
-package-check: package
-	./packaging/check-package $(BUILD_DIR) $(BUILD_DIR)/tests/packaging/corsalba_installed_files_probe
+# Installs that package into a temporary root, starts it there and purges it (also part of
+# `make test`).
+package-check: package configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target corsalba_installed_files_probe
+	./packaging/check-package $(PACKAGE_DIR) $(BUILD_DIR)/tests/packaging/corsalba_installed_files_probe
 
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)

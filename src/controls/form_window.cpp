@@ -3,6 +3,7 @@
 #include "controls/accessibility.h"
 #include "controls/button.h"
 #include "controls/picture_box.h"
+#include "controls/pointer.h"
 #include "controls/surface.h"
 #include "controls/text_box.h"
 #include "controls/units.h"
@@ -20,17 +21,24 @@
 
 namespace corsalba {
 
-FormWindow::FormWindow(const layout::Screen& screen, SoundSystem& sound) : sound_(sound)
+namespace {
+
+bool onNativeWayland()
+{
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+} // namespace
+
+FormWindow::FormWindow(const layout::Screen& screen, SoundSystem& sound) : sound_(sound), closable_(screen.closable)
 {
     accessibility::install();
+    keepPointersUnderToolTips();
     setObjectName(screen.name);
     setAttribute(Qt::WA_DeleteOnClose, false);
     setWindowTitle(screen.caption);
     setWindowIcon(catalogue::programIcon());
-    Qt::WindowFlags frame = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint;
-    if (screen.closable)
-        frame |= Qt::WindowCloseButtonHint;
-    setWindowFlags(frame);
+    setFrame(Qt::Window);
 
     const QSize client = clientSizeInPixels(screen);
     setFixedSize(client);
@@ -127,11 +135,25 @@ std::vector<QWidget*> FormWindow::controlsInTabOrder() const
     return found;
 }
 
+void FormWindow::setFrame(Qt::WindowType kind)
+{
+    // A title bar with the caption, a minimise box, and a close box where the screen can be
+    // closed; fixed-size windows offer no maximise.
+    Qt::WindowFlags frame = kind | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint;
+    if (closable_)
+        frame |= Qt::WindowCloseButtonHint;
+    setWindowFlags(frame);
+}
+
 void FormWindow::stayAbove(FormWindow& below)
 {
-    // Window systems keep a dialog above the window it belongs to; they learn of it when the
-    // window is first shown.
-    setWindowFlags((windowFlags() & ~Qt::WindowType_Mask) | Qt::Dialog);
+    // X11 window managers keep a dialog above the window it belongs to, centred as it asks.
+    // A Wayland client cannot place its windows, and compositors place a dialog where they
+    // like and may raise its owner over it; the toolkit makes a tip-type window a popup of its
+    // owner instead, which lies where the layout puts it, always above its owner, and has no
+    // title bar. The window system learns of either when the window is first shown.
+    setFrame(onNativeWayland() ? Qt::ToolTip : Qt::Dialog);
+    move(below.geometry().center() - rect().center());
     create();
     windowHandle()->setTransientParent(below.windowHandle());
 }
@@ -146,6 +168,15 @@ void FormWindow::closeChannels()
             ++it;
         }
     }
+}
+
+void FormWindow::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // A frame the toolkit draws itself (on Wayland) offers maximise even to a fixed-size
+    // window, which would then sit in the screen's corner on black: it stays as it was.
+    if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMaximized))
+        setWindowState(windowState() & ~Qt::WindowMaximized);
 }
 
 void FormWindow::closeEvent(QCloseEvent* event)

@@ -34,8 +34,9 @@ public:
     // Every windowed control and the surface, in the order the Tab key visits them, from the
     // first of the layout's focus order.
     std::vector<QWidget*> controlsInTabOrder() const;
-    // Keeps this window above that one while both are shown, as a dialog stays above its
-    // window, whatever is clicked, raised or minimised; nothing else ties the two.
+    // Keeps this window above that one, centred over it, while both are shown, as a dialog
+    // stays above its window, whatever is clicked, raised or minimised; nothing else ties
+    // the two.
     void stayAbove(FormWindow& below);
     // Closes every sound channel of the window at once.
     void closeChannels();
@@ -44,6 +45,7 @@ public:
     std::function<void()> onCloseRequested;
 
 protected:
+    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -54,10 +56,13 @@ private:
             return *found;
         throw std::out_of_range("no such control: " + name.toStdString());
     }
+    // Every window's frame is set here: its kind (window, dialog, popup) and its boxes.
+    void setFrame(Qt::WindowType kind);
     void build(const layout::Control& definition);
     void orderFocus(const layout::Screen& screen);
 
     SoundSystem& sound_;
+    bool closable_;
     Surface* surface_;
     QHash<QString, QObject*> controls_;
     std::vector<QWidget*> focusOrder_;

@@ -2,8 +2,12 @@
 
 #include "pictures/catalogue.h"
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QEvent>
 #include <QHash>
+#include <QPointer>
+#include <QWidget>
+#include <QWindow>
 
 namespace corsalba {
 
@@ -25,6 +29,50 @@ QCursor pointerFor(const QString& catalogueName)
 qreal pointerRenderRatio()
 {
     return qApp->devicePixelRatio();
+}
+
+namespace {
+
+// Watches tool tips: the widget asked for one, and the tip's window once it shows.
+class ToolTipPointerKeeper : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget)
+            return false;
+        if (event->type() == QEvent::ToolTip) {
+            tipAskedBy_ = widget;
+        } else if (event->type() == QEvent::Show && widget->windowType() == Qt::ToolTip) {
+            // The tip's window is made within the show: send the pointer after it.
+            QMetaObject::invokeMethod(this, &ToolTipPointerKeeper::sendPointerAgain, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    void sendPointerAgain()
+    {
+        if (!tipAskedBy_)
+            return;
+        if (QWindow* window = tipAskedBy_->window()->windowHandle())
+            window->setCursor(tipAskedBy_->cursor());
+    }
+
+    QPointer<QWidget> tipAskedBy_;
+};
+
+} // namespace
+
+void keepPointersUnderToolTips()
+{
+    static ToolTipPointerKeeper* const keeper = [] {
+        auto* made = new ToolTipPointerKeeper;
+        made->setParent(qApp);
+        qApp->installEventFilter(made);
+        return made;
+    }();
+    (void)keeper;
 }
 
 } // namespace corsalba

@@ -12,6 +12,7 @@
 
 int main(int argc, char* argv[])
 {
+    corsalba::choosePlatform();
     std::optional<corsalba::DisplayCheck> displayCheck(std::in_place);
     QApplication application(argc, argv);
     displayCheck.reset();

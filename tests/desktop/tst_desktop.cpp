@@ -336,7 +336,9 @@ private slots:
         QTest::newRow("a click on the title screen's quit wheel") << "click";
         QTest::newRow("a double-click on info") << "double-click";
         QTest::newRow("the title screen minimised and restored") << "title minimised";
-        QTest::newRow("the credits minimised and restored") << "credits minimised";
+        // GNOME's window manager minimises a dialog only with the window it belongs to.
+        if (desktop_.windowManagerName() != QStringLiteral("Mutter"))
+            QTest::newRow("the credits minimised and restored") << "credits minimised";
     }
 
     void theCreditsStayAboveTheTitleScreen()

@@ -18,15 +18,66 @@ namespace {
 // _NET_ACTIVE_WINDOW from a pager or task bar, which window managers obey at once.
 constexpr long kSourcePager = 2;
 constexpr int kKeyboardMapMilliseconds = 100;
+// The longest a nested compositor is waited for to pass a pointer move on.
+constexpr int kNestedMoveMilliseconds = 300;
 
 } // namespace
 
-XDesktop::XDesktop() : display_(XOpenDisplay(nullptr)) {}
+XDesktop::XDesktop() : display_(XOpenDisplay(nullptr)), input_(display_)
+{
+    const QByteArray outer = qgetenv("CORSALBA_INPUT_DISPLAY");
+    if (!outer.isEmpty())
+        input_ = XOpenDisplay(outer.constData());
+}
 
 XDesktop::~XDesktop()
 {
+    if (input_ && input_ != display_)
+        XCloseDisplay(input_);
     if (display_)
         XCloseDisplay(display_);
+}
+
+QPoint XDesktop::desktopOrigin() const
+{
+    if (input_ == display_)
+        return {};
+    // The nested compositor's window: the largest one mapped on the outer server.
+    Window root = None;
+    Window parent = None;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    QRect largest;
+    if (XQueryTree(input_, DefaultRootWindow(input_), &root, &parent, &children, &count)) {
+        for (unsigned int i = 0; i < count; ++i) {
+            XWindowAttributes attributes;
+            if (XGetWindowAttributes(input_, children[i], &attributes) && attributes.map_state == IsViewable &&
+                attributes.width * attributes.height > largest.width() * largest.height())
+                largest = QRect(attributes.x, attributes.y, attributes.width, attributes.height);
+        }
+    }
+    if (children)
+        XFree(children);
+    return largest.topLeft();
+}
+
+QImage XDesktop::screenshot() const
+{
+    const Window root = DefaultRootWindow(input_);
+    XWindowAttributes attributes;
+    XGetWindowAttributes(input_, root, &attributes);
+    XImage* image = XGetImage(input_, root, 0, 0, unsigned(attributes.width), unsigned(attributes.height), AllPlanes,
+                              ZPixmap);
+    if (!image)
+        return {};
+    QImage shot(attributes.width, attributes.height, QImage::Format_RGB32);
+    for (int y = 0; y < shot.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(shot.scanLine(y));
+        for (int x = 0; x < shot.width(); ++x)
+            line[x] = QRgb(XGetPixel(image, x, y)) | 0xff000000u;
+    }
+    XDestroyImage(image);
+    return shot;
 }
 
 unsigned long XDesktop::atom(const char* name) const
@@ -60,6 +111,13 @@ bool XDesktop::hasWindowManager() const
     return !numbersProperty(DefaultRootWindow(display_), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).isEmpty();
 }
 
+QString XDesktop::windowManagerName() const
+{
+    const QList<unsigned long> check =
+        numbersProperty(DefaultRootWindow(display_), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
+    return check.isEmpty() ? QString() : textProperty(check.first(), "_NET_WM_NAME");
+}
+
 QPoint XDesktop::onScreen(const QWidget& window, QPoint local) const
 {
     return onScreen(window.winId(), local * window.devicePixelRatio());
@@ -71,25 +129,51 @@ QPoint XDesktop::onScreen(unsigned long window, QPoint local) const
     int y = 0;
     Window child = None;
     XTranslateCoordinates(display_, window, DefaultRootWindow(display_), local.x(), local.y(), &x, &y, &child);
-    return {x, y};
+    return desktopOrigin() + QPoint(x, y);
 }
 
 void XDesktop::moveTo(QPoint global)
 {
-    XTestFakeMotionEvent(display_, -1, global.x(), global.y(), CurrentTime);
-    XSync(display_, False);
+    if (input_ == display_) {
+        XTestFakeMotionEvent(input_, -1, global.x(), global.y(), CurrentTime);
+        XSync(input_, False);
+        return;
+    }
+    // A nested compositor looks for the window under the pointer only when the pointer moves,
+    // at its next frame, and a press sent before then lands where the pointer was: come from
+    // a pixel away, as a hand would, and wait each time until the desktop's X server has the
+    // pointer there (it has only over X windows; over others the wait is short).
+    for (const QPoint step : {global - QPoint(1, 0), global}) {
+        XTestFakeMotionEvent(input_, -1, step.x(), step.y(), CurrentTime);
+        XSync(input_, False);
+        const QPoint onDesktop = step - desktopOrigin();
+        (void)QTest::qWaitFor(
+            [&] {
+                Window root = None;
+                Window child = None;
+                int x = 0;
+                int y = 0;
+                int windowX = 0;
+                int windowY = 0;
+                unsigned int buttons = 0;
+                XQueryPointer(display_, DefaultRootWindow(display_), &root, &child, &x, &y, &windowX, &windowY,
+                              &buttons);
+                return QPoint(x, y) == onDesktop;
+            },
+            kNestedMoveMilliseconds);
+    }
 }
 
 void XDesktop::press(int button)
 {
-    XTestFakeButtonEvent(display_, unsigned(button), True, CurrentTime);
-    XSync(display_, False);
+    XTestFakeButtonEvent(input_, unsigned(button), True, CurrentTime);
+    XSync(input_, False);
 }
 
 void XDesktop::release(int button)
 {
-    XTestFakeButtonEvent(display_, unsigned(button), False, CurrentTime);
-    XSync(display_, False);
+    XTestFakeButtonEvent(input_, unsigned(button), False, CurrentTime);
+    XSync(input_, False);
 }
 
 void XDesktop::click(QPoint global, int button)
@@ -101,15 +185,15 @@ void XDesktop::click(QPoint global, int button)
 
 void XDesktop::keyCodeEvent(unsigned char code, bool down)
 {
-    XTestFakeKeyEvent(display_, code, down ? True : False, CurrentTime);
-    XSync(display_, False);
+    XTestFakeKeyEvent(input_, code, down ? True : False, CurrentTime);
+    XSync(input_, False);
 }
 
 void XDesktop::keyEvent(const char* key, bool down)
 {
     const KeySym symbol = XStringToKeysym(key);
     QVERIFY2(symbol != NoSymbol, key);
-    const KeyCode code = XKeysymToKeycode(display_, symbol);
+    const KeyCode code = XKeysymToKeycode(input_, symbol);
     QVERIFY2(code != 0, key);
     keyCodeEvent(code, down);
 }
@@ -128,9 +212,9 @@ void XDesktop::typeCharacter(char32_t character)
     constexpr KeySym kUnicodeKeysym = 0x01000000;
     int lowest = 0;
     int highest = 0;
-    XDisplayKeycodes(display_, &lowest, &highest);
+    XDisplayKeycodes(input_, &lowest, &highest);
     int symbolsPerCode = 0;
-    KeySym* map = XGetKeyboardMapping(display_, KeyCode(lowest), highest - lowest + 1, &symbolsPerCode);
+    KeySym* map = XGetKeyboardMapping(input_, KeyCode(lowest), highest - lowest + 1, &symbolsPerCode);
     int spare = 0;
     for (int code = highest; code >= lowest && spare == 0; --code) {
         const KeySym* symbols = map + (code - lowest) * symbolsPerCode;
@@ -140,16 +224,16 @@ void XDesktop::typeCharacter(char32_t character)
     XFree(map);
     QVERIFY2(spare != 0, "no spare key code in the keyboard map");
     KeySym symbol = kUnicodeKeysym | character;
-    XChangeKeyboardMapping(display_, spare, 1, &symbol, 1);
-    XSync(display_, False);
+    XChangeKeyboardMapping(input_, spare, 1, &symbol, 1);
+    XSync(input_, False);
     // The program reads the new map when the server announces it.
     settle(kKeyboardMapMilliseconds);
     keyCodeEvent(static_cast<unsigned char>(spare), true);
     keyCodeEvent(static_cast<unsigned char>(spare), false);
     settle(kKeyboardMapMilliseconds);
     KeySym none = NoSymbol;
-    XChangeKeyboardMapping(display_, spare, 1, &none, 1);
-    XSync(display_, False);
+    XChangeKeyboardMapping(input_, spare, 1, &none, 1);
+    XSync(input_, False);
 }
 
 void XDesktop::pressKey(const char* key, std::initializer_list<const char*> modifiers)

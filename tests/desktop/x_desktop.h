@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QImage>
 #include <QList>
 #include <QPoint>
+#include <QRect>
 #include <QString>
 
 #include <initializer_list>
@@ -14,7 +16,9 @@ namespace corsalba::testing {
 // The X display the program runs on, as a user's hands and the window manager reach it:
 // input through the XTest extension, so it travels the way a real mouse and keyboard do
 // (window manager bindings, click-to-raise, focus), and the properties the window manager
-// reads and writes. Opens a connection of its own to $DISPLAY.
+// reads and writes. Opens a connection of its own to $DISPLAY. On a nested desktop (a Wayland
+// compositor in a window of an outer X server, named in $CORSALBA_INPUT_DISPLAY) the input and
+// the pictures of the screen go through the outer server, as the compositor's own do.
 class XDesktop {
 public:
     XDesktop();
@@ -25,10 +29,15 @@ public:
     bool isOpen() const { return display_ != nullptr; }
     // Whether a window manager runs on the display (one that announces itself as EWMH asks).
     bool hasWindowManager() const;
+    // The name it announces ("Openbox", "Mutter"); empty without one.
+    QString windowManagerName() const;
 
     // A point of a window on the screen, where the server has the window now.
     QPoint onScreen(const QWidget& window, QPoint local) const;
     QPoint onScreen(unsigned long window, QPoint local) const;
+
+    // What the screen shows now, pointer included, in the coordinates input takes.
+    QImage screenshot() const;
 
     // Pointer and buttons; button 1 is the left one. Each call reaches the server before it returns.
     void moveTo(QPoint global);
@@ -62,6 +71,8 @@ public:
     void close(const QWidget& window);
 
 private:
+    // Where the desktop's top-left corner lies on the server that takes the input.
+    QPoint desktopOrigin() const;
     unsigned long atom(const char* name) const;
     QString textProperty(unsigned long window, const char* property) const;
     QList<unsigned long> numbersProperty(unsigned long window, const char* property, unsigned long type) const;
@@ -70,6 +81,7 @@ private:
     void keyCodeEvent(unsigned char code, bool down);
 
     Display* display_;
+    Display* input_;
 };
 
 // Runs the event loop for a while, so the program handles what the window system sent it.

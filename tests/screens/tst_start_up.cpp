@@ -1,4 +1,7 @@
 // The program as a whole process: without a display it can use, it says so and fails cleanly.
+#include <QDir>
+#include <QFile>
+#include <QLibraryInfo>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -34,6 +37,32 @@ QString leaveDeadServerSocket()
     return {};
 }
 
+// The environment of a session without a display: none of the display settings, a runtime folder
+// of its own.
+QProcessEnvironment withoutDisplay(const QTemporaryDir& runtime)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QString::fromLatin1(variable));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    return environment;
+}
+
+// What the program says on its error output when it cannot start; it must end at once, with
+// the status for a missing display.
+QByteArray failedStartSays(const QString& path, const QProcessEnvironment& environment)
+{
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(path, {});
+    if (!program.waitForFinished(kFinishMilliseconds))
+        return "still running";
+    const QByteArray said = program.readAllStandardError();
+    if (program.exitStatus() != QProcess::NormalExit || program.exitCode() != kNoDisplayStatus)
+        return "exit status " + QByteArray::number(program.exitCode()) + ": " + said;
+    return said;
+}
+
 } // namespace
 
 class StartUpTest : public QObject {
@@ -57,10 +86,7 @@ private slots:
     {
         QFETCH(QStringList, settings);
         QTemporaryDir runtime;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-            environment.remove(QString::fromLatin1(variable));
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        QProcessEnvironment environment = withoutDisplay(runtime);
         QString deadSocket;
         const auto removeSocket = qScopeGuard([&] {
             if (!deadSocket.isEmpty())
@@ -75,14 +101,44 @@ private slots:
             }
             environment.insert(setting.section(u'=', 0, 0), value);
         }
-        QProcess program;
-        program.setProcessEnvironment(environment);
-        program.start(QStringLiteral(CORSALBA_PROGRAM), {});
-        QVERIFY(program.waitForFinished(kFinishMilliseconds));
-        const QByteArray said = program.readAllStandardError();
-        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(program.exitCode(), kNoDisplayStatus);
+        const QByteArray said = failedStartSays(QStringLiteral(CORSALBA_PROGRAM), environment);
         QVERIFY2(said.contains("no graphical display"), said.constData());
+        QVERIFY2(!said.contains("einstall"), said.constData());
+    }
+
+    void aPlatformWhosePluginIsNotInstalledIsNamed_data()
+    {
+        QTest::addColumn<QString>("platform");
+        QTest::addColumn<QString>("package"); // the Debian package named, if any
+        QTest::newRow("Wayland without qt6-wayland") << "wayland" << "qt6-wayland";
+        QTest::newRow("a platform no plugin provides") << "nosuchplatform" << "";
+    }
+    void aPlatformWhosePluginIsNotInstalledIsNamed()
+    {
+        QFETCH(QString, platform);
+        QFETCH(QString, package);
+        // The program beside a qt.conf whose plugin folder holds the X11 platform alone, as on a
+        // system without qt6-wayland.
+        QTemporaryDir folder;
+        const QString program = folder.filePath(QStringLiteral("corsalba"));
+        QVERIFY(QFile::copy(QStringLiteral(CORSALBA_PROGRAM), program));
+        QVERIFY(QDir().mkpath(folder.filePath(QStringLiteral("plugins/platforms"))));
+        QVERIFY(QFile::link(QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms/libqxcb.so"),
+                            folder.filePath(QStringLiteral("plugins/platforms/libqxcb.so"))));
+        QFile settings(folder.filePath(QStringLiteral("qt.conf")));
+        QVERIFY(settings.open(QIODevice::WriteOnly));
+        settings.write("[Paths]\nPlugins = " + folder.filePath(QStringLiteral("plugins")).toUtf8() + "\n");
+        settings.close();
+
+        QTemporaryDir runtime;
+        QProcessEnvironment environment = withoutDisplay(runtime);
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+        environment.insert(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("wayland-97"));
+        const QByteArray said = failedStartSays(program, environment);
+        QVERIFY2(said.contains('"' + platform.toUtf8() + "\" display platform"), said.constData());
+        QVERIFY2(said.contains("not installed"), said.constData());
+        QVERIFY2(said.contains(package.toUtf8()), said.constData());
+        QVERIFY2(!said.contains("no graphical display"), said.constData());
         QVERIFY2(!said.contains("einstall"), said.constData());
     }
 };
