@@ -5,14 +5,15 @@
 namespace corsalba::sound {
 
 std::unique_ptr<ChannelEngine> ChannelEngine::create(std::shared_ptr<LoadedSoundFont> font, const QByteArray& file,
-                                                     const MidiFileSummary& summary, DoneNotice& doneNotice)
+                                                     const MidiFileSummary& summary, std::function<void()> reachedEnd)
 {
-    std::unique_ptr<ChannelEngine> engine(new ChannelEngine(std::move(font), summary.lengthTicks, doneNotice));
-    return engine->build(file, summary) ? std::move(engine) : nullptr;
+    std::unique_ptr<ChannelEngine> engine(new ChannelEngine(std::move(font), summary.lengthTicks, std::move(reachedEnd)));
+    engine->font_->keepLoaded(summary.programs);
+    return engine->build(file) ? std::move(engine) : nullptr;
 }
 
-ChannelEngine::ChannelEngine(std::shared_ptr<LoadedSoundFont> font, qint32 length, DoneNotice& doneNotice)
-    : font_(std::move(font)), length_(length), doneNotice_(doneNotice)
+ChannelEngine::ChannelEngine(std::shared_ptr<LoadedSoundFont> font, qint32 length, std::function<void()> reachedEnd)
+    : font_(std::move(font)), length_(length), reachedEnd_(std::move(reachedEnd))
 {
 }
 
@@ -33,7 +34,7 @@ ChannelEngine::~ChannelEngine()
         fluid_.delete_fluid_settings(settings_);
 }
 
-bool ChannelEngine::build(const QByteArray& file, const MidiFileSummary& summary)
+bool ChannelEngine::build(const QByteArray& file)
 {
     settings_ = fluid_.new_fluid_settings();
     if (!settings_)
@@ -46,7 +47,6 @@ bool ChannelEngine::build(const QByteArray& file, const MidiFileSummary& summary
     synth_ = fluid_.new_fluid_synth(settings_);
     if (!synth_)
         return false;
-    font_->keepLoaded(summary.programs);
     {
         const std::unique_lock sharing = font_->share();
         fontAdded_ = fluid_.fluid_synth_add_sfont(synth_, font_->sfont()) != FLUID_FAILED;
@@ -59,10 +59,10 @@ bool ChannelEngine::build(const QByteArray& file, const MidiFileSummary& summary
     return true;
 }
 
-void ChannelEngine::play(qint32 from, int generation)
+void ChannelEngine::play(qint32 from, Ticket ticket)
 {
     const std::unique_lock sharing = font_->share();
-    generation_ = generation;
+    play_ = std::move(ticket);
     framesPlayed_ = 0;
     startSeen_ = false;
     endReached_ = false;
@@ -91,7 +91,6 @@ void ChannelEngine::render(std::span<float> left, std::span<float> right)
         fluid_.fluid_synth_write_float(synth_, int(piece), left.data() + done, 0, 1, right.data() + done, 0, 1);
         framesIntoBlock_ = (framesIntoBlock_ + int(piece)) % kSynthBlockFrames;
         framesPlayed_ += qint64(piece);
-        reportEndWhenDue();
         done += piece;
     }
 }
@@ -99,12 +98,6 @@ void ChannelEngine::render(std::span<float> left, std::span<float> right)
 qint32 ChannelEngine::currentTick() const
 {
     return std::clamp(fluid_.fluid_player_get_current_tick(player_), 0, length_);
-}
-
-void ChannelEngine::detach()
-{
-    const std::scoped_lock lock(reportMutex_);
-    detached_ = true;
 }
 
 // Mixer's thread, inside the synth's rendering. The player runs on past the end of the file
@@ -131,15 +124,12 @@ int ChannelEngine::onEvent(void* data, fluid_midi_event_t* event)
     return engine->fluid_.fluid_synth_handle_midi_event(engine->synth_, event);
 }
 
-// Once per play, once it has both reached the end and lasted kShortestPlayFrames.
-void ChannelEngine::reportEndWhenDue()
+const Ticket* ChannelEngine::takeEnd()
 {
     if (!endReached_ || endReported_ || framesPlayed_ < kShortestPlayFrames)
-        return;
+        return nullptr;
     endReported_ = true;
-    const std::scoped_lock lock(reportMutex_);
-    if (!detached_)
-        doneNotice_.post(generation_);
+    return &play_;
 }
 
 } // namespace corsalba::sound

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "sound/done_notice.h"
 #include "sound/fluid_library.h"
+#include "sound/latest_request.h"
 #include "sound/midi_file.h"
 #include "sound/sample_rate.h"
 #include "sound/sound_font.h"
@@ -9,7 +9,7 @@
 #include <QByteArray>
 
 #include <memory>
-#include <mutex>
+#include <functional>
 #include <span>
 
 namespace corsalba::sound {
@@ -37,38 +37,39 @@ public:
     static constexpr int kShortestPlayFrames = kSampleRate / 4;
 
     // Null when FluidSynth cannot be set up or does not take the file.
-    // file: checked already, summed up in summary. Reads the samples of the instruments it
-    // plays unless they are in memory already.
+    // file: checked already, summed up in summary. reachedEnd: delivered on the user-interface
+    // thread when a play reaches the end of the file, if that play's ticket is still current.
     static std::unique_ptr<ChannelEngine> create(std::shared_ptr<LoadedSoundFont> font, const QByteArray& file,
-                                                 const MidiFileSummary& summary, DoneNotice& doneNotice);
+                                                 const MidiFileSummary& summary, std::function<void()> reachedEnd);
     ~ChannelEngine();
     ChannelEngine(const ChannelEngine&) = delete;
     ChannelEngine& operator=(const ChannelEngine&) = delete;
 
     // The mixer's thread.
-    void play(qint32 from, int generation); // reports the end of this play under its generation
+    void play(qint32 from, Ticket ticket); // reports the end of this play under its ticket
     void silence(); // stops the player and every sound at once
     void render(std::span<float> left, std::span<float> right);
+    // The latest play's ticket once, the first time that play is due to report its end
+    // (it has reached the end of the file and lasted kShortestPlayFrames); else null.
+    const Ticket* takeEnd();
+    // What the channel is told on the user-interface thread, while that ticket is current.
+    const std::function<void()>& reachedEnd() const { return reachedEnd_; }
 
     // Any thread.
     qint32 currentTick() const;
-    // Stops the engine reporting to its channel, which may be gone by the time the mixer
-    // lets the engine go.
-    void detach();
 
 private:
-    ChannelEngine(std::shared_ptr<LoadedSoundFont> font, qint32 length, DoneNotice& doneNotice);
-    bool build(const QByteArray& file, const MidiFileSummary& summary);
+    ChannelEngine(std::shared_ptr<LoadedSoundFont> font, qint32 length, std::function<void()> reachedEnd);
+    bool build(const QByteArray& file);
     static int onTick(void* data, int tick);
     static int onEvent(void* data, fluid_midi_event_t* event);
-    void reportEndWhenDue();
 
     static constexpr int kSynthBlockFrames = 64; // FluidSynth's own block
 
     const FluidSynthLibrary& fluid_ = fluidSynth(); // loaded with the soundfont
     std::shared_ptr<LoadedSoundFont> font_;
     const qint32 length_;
-    DoneNotice& doneNotice_;
+    const std::function<void()> reachedEnd_;
     fluid_settings_t* settings_ = nullptr;
     fluid_synth_t* synth_ = nullptr;
     fluid_player_t* player_ = nullptr;
@@ -77,14 +78,12 @@ private:
     // The mixer's thread, where the player's callbacks run too.
     int framesIntoBlock_ = 0;
     qint64 eventAllowance_ = qint64(kEventBurst) * kSampleRate; // events times kSampleRate
-    int generation_ = -1;         // of the latest play
+    Ticket play_;                 // of the latest play
     qint64 framesPlayed_ = 0;     // since the latest play started
     bool startSeen_ = false;      // a tick before the end, so the latest play's own
     bool endReached_ = false;
     bool endReported_ = false;
 
-    std::mutex reportMutex_; // a notice is either posted before detach() returns, or never
-    bool detached_ = false;
 };
 
 } // namespace corsalba::sound

@@ -26,17 +26,17 @@ float loudness(float left, float right)
     return std::max(std::abs(left), std::abs(right));
 }
 
-void letGo(std::shared_ptr<ChannelEngine> engine)
-{
-    // Deleting a synth takes longer than an audio block can spare.
-    engineWorker().post(EngineWorker::Job([released = std::move(engine)] {}));
-}
-
 } // namespace
 
-void ChannelMixer::play(std::shared_ptr<ChannelEngine> engine, qint32 from, int generation, bool cut)
+void ChannelMixer::letGo(std::shared_ptr<ChannelEngine> engine)
 {
-    post({Action::Play, std::move(engine), from, generation, cut});
+    // Deleting a synth takes longer than an audio block can spare.
+    worker_.post(EngineWorker::Job([released = std::move(engine)] {}));
+}
+
+void ChannelMixer::play(std::shared_ptr<ChannelEngine> engine, qint32 from, Ticket ticket, bool cut)
+{
+    post({Action::Play, std::move(engine), from, std::move(ticket), cut});
 }
 
 void ChannelMixer::stop(std::shared_ptr<ChannelEngine> engine)
@@ -86,7 +86,7 @@ void ChannelMixer::mix(std::span<float> left, std::span<float> right)
         if (voice.sounding)
             renderInto(voice, left, right);
     }
-    std::erase_if(voices_, [](Voice& voice) {
+    std::erase_if(voices_, [this](Voice& voice) {
         if (voice.sounding || voice.afterFade != AfterFade::Release)
             return false;
         letGo(std::move(voice.engine));
@@ -123,6 +123,8 @@ void ChannelMixer::renderInto(Voice& voice, std::span<float> left, std::span<flo
     const std::span<float> voiceLeft(voiceLeft_.data(), left.size());
     const std::span<float> voiceRight(voiceRight_.data(), left.size());
     voice.engine->render(voiceLeft, voiceRight);
+    if (const Ticket* ended = voice.engine->takeEnd())
+        ends_.post(*ended, &voice.engine->reachedEnd());
     for (std::size_t frame = 0; frame < left.size(); ++frame) {
         float gain = 1.0f;
         if (voice.fadedFrames >= 0) {
@@ -149,14 +151,14 @@ void ChannelMixer::apply(Command& command)
     switch (command.action) {
     case Action::Play:
         voice.from = command.from;
-        voice.generation = command.generation;
+        voice.ticket = command.ticket;
         if (voice.fadedFrames >= 0) {
             voice.afterFade = voice.afterFade == AfterFade::Release ? AfterFade::Release : AfterFade::Play;
         } else if (voice.sounding && command.cut) {
             fadeOut(voice, AfterFade::Play);
         } else {
             // A play at the end of the file lets the last notes ring on into the new start.
-            voice.engine->play(command.from, command.generation);
+            voice.engine->play(command.from, command.ticket);
             voice.sounding = true;
         }
         break;
@@ -196,7 +198,7 @@ void ChannelMixer::endFade(Voice& voice)
     voice.fadedFrames = -1;
     voice.sounding = false;
     if (voice.afterFade == AfterFade::Play) {
-        voice.engine->play(voice.from, voice.generation);
+        voice.engine->play(voice.from, voice.ticket);
         voice.sounding = true;
         voice.afterFade = AfterFade::Quiet;
     }

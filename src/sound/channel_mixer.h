@@ -1,6 +1,8 @@
 #pragma once
 
 #include "sound/channel_engine.h"
+#include "sound/play_ends.h"
+#include "sound/priority_mutex.h"
 
 #include <memory>
 #include <mutex>
@@ -8,6 +10,8 @@
 #include <vector>
 
 namespace corsalba::sound {
+
+class EngineWorker;
 
 // Mixes the channels' engines into one stereo stream for an audio output, which pulls it
 // block by block on a thread of its own. The channels' commands reach it from the
@@ -28,13 +32,14 @@ public:
     static constexpr int kLimiterAttackFrames = ChannelEngine::kSampleRate / 1000; // 1 ms
     static constexpr int kLimiterReleaseFrames = ChannelEngine::kSampleRate / 4;   // 250 ms
 
-    ChannelMixer() = default;
+    // Engines it lets go are released on worker.
+    explicit ChannelMixer(EngineWorker& worker) : worker_(worker) {}
     ~ChannelMixer() = default;
     ChannelMixer(const ChannelMixer&) = delete;
     ChannelMixer& operator=(const ChannelMixer&) = delete;
 
     // User-interface thread. cut: the engine is sounding mid-file and the play breaks it off.
-    void play(std::shared_ptr<ChannelEngine> engine, qint32 from, int generation, bool cut);
+    void play(std::shared_ptr<ChannelEngine> engine, qint32 from, Ticket ticket, bool cut);
     void stop(std::shared_ptr<ChannelEngine> engine);
     // The engine is let go once faded out, on the engine worker; one the output has never
     // taken up is let go at once with the commands still waiting for it, so that commands
@@ -50,7 +55,7 @@ private:
         Action action;
         std::shared_ptr<ChannelEngine> engine;
         qint32 from = 0;
-        int generation = 0;
+        Ticket ticket {};
         bool cut = false;
     };
     // What a fade leads to.
@@ -61,7 +66,7 @@ private:
         int fadedFrames = -1; // frames of the fade done so far; -1 while not fading
         AfterFade afterFade = AfterFade::Quiet;
         qint32 from = 0;
-        int generation = 0;
+        Ticket ticket {};
     };
 
     void post(Command command);
@@ -71,8 +76,11 @@ private:
     void endFade(Voice& voice);
     void renderInto(Voice& voice, std::span<float> left, std::span<float> right);
     void limit(std::span<float> left, std::span<float> right);
+    void letGo(std::shared_ptr<ChannelEngine> engine);
 
-    std::mutex mutex_;
+    EngineWorker& worker_;
+    PlayEnds ends_;
+    PriorityMutex mutex_;
     std::vector<Command> posted_;
     std::vector<const ChannelEngine*> takenUp_; // the engines the output's thread holds
     // The output's thread only.

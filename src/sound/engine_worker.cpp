@@ -1,17 +1,31 @@
 #include "sound/engine_worker.h"
 
+#include <mutex>
+
 namespace corsalba::sound {
 
-EngineWorker::EngineWorker() : thread_([this] { run(); }) {}
+EngineWorker::EngineWorker()
+{
+    sem_init(&posted_, 0, 0);
+}
 
 EngineWorker::~EngineWorker()
 {
+    start();
     {
         const std::scoped_lock lock(mutex_);
         stopping_ = true;
     }
-    wake_.notify_one();
+    sem_post(&posted_);
     thread_.join();
+    sem_destroy(&posted_);
+}
+
+void EngineWorker::start()
+{
+    const std::scoped_lock lock(mutex_);
+    if (!thread_.joinable())
+        thread_ = std::thread([this] { run(); });
 }
 
 void EngineWorker::post(Job job)
@@ -20,22 +34,27 @@ void EngineWorker::post(Job job)
         const std::scoped_lock lock(mutex_);
         jobs_.push_back(std::move(job));
     }
-    wake_.notify_one();
+    sem_post(&posted_);
 }
 
 void EngineWorker::waitUntilIdle()
 {
+    start();
     std::unique_lock lock(mutex_);
     idle_.wait(lock, [this] { return jobs_.empty() && !busy_; });
 }
 
 void EngineWorker::run()
 {
-    std::unique_lock lock(mutex_);
     for (;;) {
-        wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-        if (jobs_.empty())
-            return; // stopping, and nothing left to do
+        while (sem_wait(&posted_) != 0) {
+        } // interrupted: wait on
+        std::unique_lock lock(mutex_);
+        if (jobs_.empty()) {
+            if (stopping_)
+                return; // nothing left to do
+            continue;
+        }
         Job job = std::move(jobs_.front());
         jobs_.pop_front();
         busy_ = true;
@@ -47,12 +66,6 @@ void EngineWorker::run()
         if (jobs_.empty())
             idle_.notify_all();
     }
-}
-
-EngineWorker& engineWorker()
-{
-    static EngineWorker worker;
-    return worker;
 }
 
 } // namespace corsalba::sound

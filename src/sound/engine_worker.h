@@ -1,42 +1,48 @@
 #pragma once
 
+#include "sound/priority_mutex.h"
+
 #include <condition_variable>
 #include <deque>
 #include <future>
-#include <mutex>
 #include <thread>
+
+#include <semaphore.h>
 
 namespace corsalba::sound {
 
-// One background thread that runs jobs in the order they were posted. Channels build and
-// release their synths and audio outputs here: making an audio output, or joining its
-// thread at release, takes milliseconds the user-interface thread cannot spare.
+// The sound's one background thread: it runs jobs in the order they were posted. It loads the
+// soundfonts, reads the channels' files and builds and releases their synths, all of which take
+// milliseconds the user-interface thread cannot spare and the output's thread must never wait
+// for. The sound system owns it: it is made with the sound system, started when the sound
+// starts, and joined when the sound system goes, after every job has run.
 class EngineWorker {
 public:
     using Job = std::packaged_task<void()>; // move-only, so a job can own what it releases
 
-    EngineWorker();
-    ~EngineWorker(); // runs every job still queued, then ends the thread
+    EngineWorker(); // posted jobs wait until start()
+    ~EngineWorker(); // runs every job still queued (starting if need be), then ends the thread
     EngineWorker(const EngineWorker&) = delete;
     EngineWorker& operator=(const EngineWorker&) = delete;
 
+    // Starts running the jobs, unless already started.
+    void start();
+    // Any thread, the output's included: it never waits for the worker.
     void post(Job job);
-    // Blocks until every job posted so far has run. For offline rendering and tests.
+    // Blocks until every job posted so far has run; starts the worker if need be. For
+    // offline rendering, tests and the end of the output.
     void waitUntilIdle();
 
 private:
     void run();
 
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::condition_variable idle_;
+    PriorityMutex mutex_; // the output's thread posts what it lets go
+    sem_t posted_;        // one for each job posted, and one to stop: waking the worker takes no lock
+    std::condition_variable_any idle_;
     std::deque<Job> jobs_;
     bool busy_ = false;
     bool stopping_ = false;
-    std::thread thread_; // last: starts once the rest is ready
+    std::thread thread_;
 };
-
-// The process-wide worker every channel uses.
-EngineWorker& engineWorker();
 
 } // namespace corsalba::sound

@@ -9,93 +9,51 @@
 #include "sound/speaker_output.h"
 
 #include <algorithm>
-#include <functional>
 #include <mutex>
 #include <optional>
 #include <utility>
 
 namespace corsalba::sound {
 
-// What a channel wants built, shared with the worker: the channel may close, reopen or go
-// away while its engine is being built. The latest request replaces any that no job has taken
-// yet, so a channel has at most one job waiting, however often it is opened.
+// What the channel wants built, and what the engine worker hands over to it. At most one build
+// job waits for each channel, however often it is opened: the job builds for the load wanted
+// when it runs, if any.
 struct FluidSynthDevice::Handoff {
-    struct Request {
-        int build = 0;
-        QString path;
-        std::shared_ptr<SoundFonts> fonts;
-    };
     struct Delivery {
-        std::unique_ptr<ChannelEngine> engine; // null: the file or the synth failed
+        Ticket build;                          // the load it was built for
+        std::unique_ptr<ChannelEngine> engine {}; // null: the file or the synth failed
         qint32 length = 0;
     };
 
-    // The worker's side: builds what the channel wants now, if it still wants anything, and
-    // calls announce once the engine is there for the channel to take.
-    void buildRequested(const std::function<void()>& announce);
-
-    std::mutex mutex;
-    QObject* channel = nullptr; // where the delivery is announced; null once the channel is gone
-    DoneNotice* doneNotice = nullptr;
-    int awaitedBuild = 0;       // the build the channel waits for; 0 for none
-    std::optional<Request> request; // not taken by a job yet
+    std::mutex mutex; // the user-interface thread and the engine worker
+    std::optional<Ticket> wanted; // the latest load, until a job takes it or an unload drops it
     bool jobWaiting = false;
     std::optional<Delivery> delivered;
 };
 
-void FluidSynthDevice::Handoff::buildRequested(const std::function<void()>& announce)
-{
-    Request taken;
-    {
-        const std::scoped_lock lock(mutex);
-        jobWaiting = false;
-        if (!request)
-            return;
-        taken = *std::exchange(request, std::nullopt);
-    }
-    Delivery delivery;
-    const std::optional<QByteArray> bytes = readMediaFile(taken.path, kMaxFileBytes);
-    const std::optional<MidiFileSummary> summary = bytes ? inspectMidiFile(*bytes) : std::nullopt;
-    // At start-up the soundfont may still be loading: the engine is built the moment it is
-    // there, without a turn of the user-interface thread between.
-    std::shared_ptr<LoadedSoundFont> font = summary ? taken.fonts->fontFor(*summary) : nullptr;
-    if (font) {
-        // The notice is only kept here; it is used once the channel has adopted the engine.
-        delivery.engine = ChannelEngine::create(std::move(font), *bytes, *summary, *doneNotice);
-        delivery.length = summary->lengthTicks;
-    }
-    const std::scoped_lock lock(mutex);
-    if (!channel || awaitedBuild != taken.build)
-        return; // not wanted any more: released right here, once the lock is let go
-    delivered = std::move(delivery);
-    announce();
-}
-
-FluidSynthDevice::FluidSynthDevice(QString path, Reports reports, std::shared_ptr<SoundFonts> soundFonts, SpeakerOutput& speakers)
-    : FluidSynthDevice(std::move(path), std::move(reports), std::move(soundFonts), &speakers)
+FluidSynthDevice::FluidSynthDevice(QString path, Reports reports, std::shared_ptr<SoundFonts> soundFonts,
+                                   EngineWorker& worker, SpeakerOutput& speakers)
+    : FluidSynthDevice(std::move(path), std::move(reports), std::move(soundFonts), worker, &speakers)
 {
 }
 
-FluidSynthDevice::FluidSynthDevice(QString path, Reports reports, std::shared_ptr<SoundFonts> soundFonts)
-    : FluidSynthDevice(std::move(path), std::move(reports), std::move(soundFonts), nullptr)
+FluidSynthDevice::FluidSynthDevice(QString path, Reports reports, std::shared_ptr<SoundFonts> soundFonts,
+                                   EngineWorker& worker)
+    : FluidSynthDevice(std::move(path), std::move(reports), std::move(soundFonts), worker, nullptr)
 {
 }
 
-FluidSynthDevice::FluidSynthDevice(QString path, Reports reports, std::shared_ptr<SoundFonts> soundFonts, SpeakerOutput* speakers)
-    : path_(std::move(path)), reports_(std::move(reports)), soundFonts_(std::move(soundFonts)), speakers_(speakers),
-      ownMixer_(speakers ? nullptr : std::make_unique<ChannelMixer>()),
-      mixer_(speakers ? speakers->mixer() : *ownMixer_), doneNotice_([this] { playReachedEnd(); }),
-      handoff_(std::make_shared<Handoff>())
+FluidSynthDevice::FluidSynthDevice(QString path, Reports reports, std::shared_ptr<SoundFonts> soundFonts,
+                                   EngineWorker& worker, SpeakerOutput* speakers)
+    : path_(std::move(path)), reports_(std::move(reports)), soundFonts_(std::move(soundFonts)), worker_(worker),
+      speakers_(speakers), ownMixer_(speakers ? nullptr : std::make_unique<ChannelMixer>(worker)),
+      mixer_(speakers ? speakers->mixer() : *ownMixer_), handoff_(std::make_shared<Handoff>())
 {
-    handoff_->channel = &context_;
-    handoff_->doneNotice = &doneNotice_;
 }
 
 FluidSynthDevice::~FluidSynthDevice()
 {
     unload();
-    const std::scoped_lock lock(handoff_->mutex);
-    handoff_->channel = nullptr;
 }
 
 void FluidSynthDevice::load()
@@ -114,16 +72,41 @@ void FluidSynthDevice::load()
 
 void FluidSynthDevice::requestEngine()
 {
-    const int build = ++builds_;
-    const std::scoped_lock lock(handoff_->mutex);
-    handoff_->awaitedBuild = build;
-    handoff_->request = Handoff::Request {build, path_, soundFonts_};
-    if (std::exchange(handoff_->jobWaiting, true))
-        return; // the job waiting takes this request instead
-    engineWorker().post(EngineWorker::Job([this, handoff = handoff_] {
-        handoff->buildRequested([this, &handoff] {
-            QMetaObject::invokeMethod(handoff->channel, [this] { adoptEngine(); }, Qt::QueuedConnection);
-        });
+    {
+        const std::scoped_lock lock(handoff_->mutex);
+        handoff_->wanted = builds_.renew();
+        if (std::exchange(handoff_->jobWaiting, true))
+            return; // the job waiting builds for this load instead
+    }
+    // The engine reports the end of a play to this device, under the ticket of that play.
+    std::function<void()> reachedEnd = [this] { playReachedEnd(); };
+    worker_.post(EngineWorker::Job([this, handoff = handoff_, path = path_, fonts = soundFonts_,
+                                    reachedEnd = std::move(reachedEnd)] {
+        std::optional<Ticket> wanted;
+        {
+            const std::scoped_lock lock(handoff->mutex);
+            handoff->jobWaiting = false;
+            wanted = std::exchange(handoff->wanted, std::nullopt);
+        }
+        if (!wanted || !wanted->isCurrent())
+            return; // closed since, or gone
+        const Ticket build = *wanted;
+        Handoff::Delivery delivery {.build = build};
+        const std::optional<QByteArray> bytes = readMediaFile(path, kMaxFileBytes);
+        const std::optional<MidiFileSummary> summary = bytes ? inspectMidiFile(*bytes) : std::nullopt;
+        // At start-up the soundfont may not have loaded yet: it loads here, first.
+        std::shared_ptr<LoadedSoundFont> font = summary ? fonts->fontFor(*summary) : nullptr;
+        if (font) {
+            delivery.engine = ChannelEngine::create(std::move(font), *bytes, *summary, reachedEnd);
+            delivery.length = summary->lengthTicks;
+        }
+        {
+            const std::scoped_lock lock(handoff->mutex);
+            if (!build.isCurrent())
+                return; // not wanted any more: released right here
+            handoff->delivered = std::move(delivery);
+        }
+        build.deliver([this] { adoptEngine(); });
     }));
 }
 
@@ -133,11 +116,14 @@ void FluidSynthDevice::adoptEngine()
     {
         const std::scoped_lock lock(handoff_->mutex);
         delivered = std::exchange(handoff_->delivered, std::nullopt);
-        if (delivered)
-            handoff_->awaitedBuild = 0;
     }
     if (!delivered)
         return; // already taken
+    if (!delivered->build.isCurrent()) {
+        if (delivered->engine)
+            letGo(std::move(delivered->engine));
+        return;
+    }
     if (!delivered->engine) {
         reports_.failed();
         return;
@@ -152,18 +138,19 @@ void FluidSynthDevice::releaseEngine()
     std::optional<Handoff::Delivery> undelivered;
     {
         const std::scoped_lock lock(handoff_->mutex);
-        handoff_->awaitedBuild = 0;
-        handoff_->request.reset();
+        builds_.renew();
+        handoff_->wanted.reset();
         undelivered = std::exchange(handoff_->delivered, std::nullopt);
     }
-    if (engine_) {
-        engine_->detach();
+    if (engine_)
         mixer_.release(std::move(engine_));
-    }
-    if (undelivered && undelivered->engine) {
-        undelivered->engine->detach();
-        engineWorker().post(EngineWorker::Job([never = std::move(undelivered->engine)] {}));
-    }
+    if (undelivered && undelivered->engine)
+        letGo(std::move(undelivered->engine));
+}
+
+void FluidSynthDevice::letGo(std::shared_ptr<ChannelEngine> engine)
+{
+    worker_.post(EngineWorker::Job([released = std::move(engine)] {}));
 }
 
 void FluidSynthDevice::start(qint32 fromTick)
@@ -172,13 +159,13 @@ void FluidSynthDevice::start(qint32 fromTick)
         return;
     // Breaking off a play mid-file is a cut; at the end of the file the last notes ring on.
     const bool cut = running_ && engine_->currentTick() < length_;
-    mixer_.play(engine_, fromTick, doneNotice_.renew(), cut);
+    mixer_.play(engine_, fromTick, plays_.renew(), cut);
     running_ = true;
 }
 
 void FluidSynthDevice::halt()
 {
-    doneNotice_.renew();
+    plays_.renew();
     running_ = false;
     if (engine_)
         mixer_.stop(engine_);
@@ -186,7 +173,7 @@ void FluidSynthDevice::halt()
 
 void FluidSynthDevice::unload()
 {
-    doneNotice_.renew();
+    plays_.renew();
     if (speakers_)
         QObject::disconnect(speakers_, nullptr, &context_, nullptr);
     releaseEngine();
@@ -207,7 +194,7 @@ void FluidSynthDevice::render(std::span<float> left, std::span<float> right)
         return;
     }
     if (!engine_) {
-        engineWorker().waitUntilIdle();
+        worker_.waitUntilIdle();
         adoptEngine();
     }
     mixer_.mix(left, right);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sound/done_notice.h"
+#include "sound/latest_request.h"
 #include "sound/sample_rate.h"
 #include "sound/sequencer_device.h"
 
@@ -14,6 +14,7 @@ namespace corsalba::sound {
 
 class ChannelEngine;
 class ChannelMixer;
+class EngineWorker;
 class SoundFonts;
 class SpeakerOutput;
 
@@ -35,9 +36,10 @@ public:
 
     // path: the file's local path; empty when the channel names nothing that can be loaded.
     // Sounds through speakers, which failing fails the device.
-    FluidSynthDevice(QString path, Reports reports, std::shared_ptr<SoundFonts> soundFonts, SpeakerOutput& speakers);
+    FluidSynthDevice(QString path, Reports reports, std::shared_ptr<SoundFonts> soundFonts, EngineWorker& worker,
+                     SpeakerOutput& speakers);
     // Offline: a mixer of its own, pulled by render().
-    FluidSynthDevice(QString path, Reports reports, std::shared_ptr<SoundFonts> soundFonts);
+    FluidSynthDevice(QString path, Reports reports, std::shared_ptr<SoundFonts> soundFonts, EngineWorker& worker);
     ~FluidSynthDevice() override;
 
     void load() override;
@@ -53,24 +55,27 @@ public:
 private:
     struct Handoff;
 
-    FluidSynthDevice(QString path, Reports reports, std::shared_ptr<SoundFonts> soundFonts, SpeakerOutput* speakers);
+    FluidSynthDevice(QString path, Reports reports, std::shared_ptr<SoundFonts> soundFonts, EngineWorker& worker,
+                     SpeakerOutput* speakers);
     void requestEngine();
     void adoptEngine();
     void releaseEngine();
+    void letGo(std::shared_ptr<ChannelEngine> engine);
     void playReachedEnd();
 
-    QObject context_; // ends the waits for the output and the engine when the device goes away
+    QObject context_; // ends the wait for the output when the device goes away
     const QString path_;
     const Reports reports_;
     std::shared_ptr<SoundFonts> soundFonts_;
+    EngineWorker& worker_;
     SpeakerOutput* speakers_;                // null offline
     std::unique_ptr<ChannelMixer> ownMixer_; // offline only
     ChannelMixer& mixer_;
-    DoneNotice doneNotice_;
 
     qint32 length_ = 0;   // once the engine has arrived
     bool running_ = false; // started, and neither halted nor at the end
-    int builds_ = 0;
+    LatestRequest builds_; // renewed at every load and unload
+    LatestRequest plays_;  // renewed at every start, halt and unload: the end of a play
     std::shared_ptr<Handoff> handoff_;
     std::shared_ptr<ChannelEngine> engine_;
 };

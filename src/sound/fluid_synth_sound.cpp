@@ -1,6 +1,5 @@
 #include "sound/fluid_synth_sound.h"
 
-#include "sound/engine_worker.h"
 #include "sound/fluid_synth_device.h"
 #include "sound/media_control.h"
 #include "sound/media_folder.h"
@@ -21,34 +20,30 @@ FluidSynthSound::FluidSynthSound(QString mediaFolder)
 
 FluidSynthSound::~FluidSynthSound()
 {
-    // The worker must go on: the output waits for it as it goes.
-    if (speakers_ && !afterFirstFrame_.isDone())
-        engineWorkerHeld_.set_value();
+    // The output waits for the worker as it goes.
+    worker_.start();
 }
 
 void FluidSynthSound::start()
 {
-    soundFonts_->start();
-    if (speakers_) {
+    // The tunes' soundfont first: every engine is built from it.
+    worker_.post(EngineWorker::Job([fonts = soundFonts_] { fonts->tunes().get(); }));
+    worker_.start();
+    if (speakers_)
         speakers_->start();
-        engineWorkerHeld_.set_value();
-    }
 }
 
 std::unique_ptr<SequencerDevice> FluidSynthSound::makeDevice(const MediaControl& channel,
                                                              SequencerDevice::Reports reports)
 {
     if (!speakers_) {
-        speakers_ = std::make_unique<SpeakerOutput>();
-        if (afterFirstFrame_.isDone()) {
+        speakers_ = std::make_unique<SpeakerOutput>(worker_);
+        if (afterFirstFrame_.isDone())
             speakers_->start();
-        } else {
-            // Engines asked for before the start are built after it, in the order asked.
-            engineWorker().post(EngineWorker::Job([held = engineWorkerHeld_.get_future()] { held.wait(); }));
-        }
     }
+    // Engines asked for before the start are built after it, in the order asked.
     return std::make_unique<FluidSynthDevice>(localMediaPath(mediaFolder_, channel.fileName()), std::move(reports),
-                                              soundFonts_, *speakers_);
+                                              soundFonts_, worker_, *speakers_);
 }
 
 } // namespace corsalba::sound

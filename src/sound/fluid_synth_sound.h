@@ -1,12 +1,12 @@
 #pragma once
 
 #include "sound/after_first_frame.h"
+#include "sound/engine_worker.h"
 #include "sound/sound_system.h"
 
 #include <QString>
 
 #include <chrono>
-#include <future>
 #include <memory>
 
 namespace corsalba::sound {
@@ -16,7 +16,8 @@ class SpeakerOutput;
 
 // The program's sound: FluidSynth with the General MIDI soundfont, heard through the
 // desktop's sound server or the sound card, playing the files of one media folder.
-// User-interface thread; outlives every channel it has made a device for.
+// User-interface thread; outlives every channel it has made a device for. It owns the sound's
+// threads (docs/sound.md): the engine worker, and through the speakers the output's thread.
 //
 // Nothing of it starts before the program's first frame is on screen: loading FluidSynth
 // and the soundfont, connecting to the sound server and building the channels' engines
@@ -39,8 +40,8 @@ private:
 
     QString mediaFolder_;
     std::shared_ptr<SoundFonts> soundFonts_;
-    std::unique_ptr<SpeakerOutput> speakers_; // made with the first device; gone before the soundfont
-    std::promise<void> engineWorkerHeld_; // from the first device until the start
+    EngineWorker worker_; // runs nothing before the start; joined after everything below has gone
+    std::unique_ptr<SpeakerOutput> speakers_; // made with the first device
     AfterFirstFrame afterFirstFrame_;     // last: may start the sound at once
 };
 

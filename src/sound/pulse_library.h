@@ -8,7 +8,7 @@ namespace corsalba::sound {
 #define CORSALBA_PULSE_FUNCTIONS(X)                                                                        \
     X(pa_threaded_mainloop_new) X(pa_threaded_mainloop_free) X(pa_threaded_mainloop_start)                 \
     X(pa_threaded_mainloop_stop) X(pa_threaded_mainloop_lock) X(pa_threaded_mainloop_unlock)               \
-    X(pa_threaded_mainloop_get_api)                                                                        \
+    X(pa_threaded_mainloop_get_api) X(pa_threaded_mainloop_set_name)                                        \
     X(pa_context_new) X(pa_context_unref) X(pa_context_connect) X(pa_context_disconnect)                   \
     X(pa_context_get_state) X(pa_context_set_state_callback)                                               \
     X(pa_stream_new) X(pa_stream_unref) X(pa_stream_connect_playback) X(pa_stream_disconnect)              \

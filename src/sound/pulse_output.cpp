@@ -1,6 +1,7 @@
 #include "sound/pulse_output.h"
 
 #include "sound/channel_mixer.h"
+#include "sound/realtime_priority.h"
 
 #include <algorithm>
 #include <utility>
@@ -49,6 +50,7 @@ bool PulseOutput::start()
     context_ = pulse_.pa_context_new(pulse_.pa_threaded_mainloop_get_api(mainloop_), kClientName);
     if (!context_)
         return false;
+    pulse_.pa_threaded_mainloop_set_name(mainloop_, kThreadName);
     pulse_.pa_context_set_state_callback(context_, &PulseOutput::onContextState, this);
     // Never starts a server: with none running the game simply has no sound server.
     return pulse_.pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0
@@ -80,6 +82,7 @@ PulseOutput::~PulseOutput()
 void PulseOutput::onContextState(pa_context* context, void* data)
 {
     auto* output = static_cast<PulseOutput*>(data);
+    output->thread_ = currentThreadId();
     const pa_context_state_t state = output->pulse_.pa_context_get_state(context);
     if (state == PA_CONTEXT_READY)
         output->openStream();

@@ -3,12 +3,17 @@
 #include "sound/dynamic_symbols.h"
 #include "sound/fluid_library.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
 
 #include <glib.h>
 #include <malloc.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace corsalba::sound {
 
@@ -17,6 +22,19 @@ namespace {
 // The loading synth never sounds; it only owns the soundfont. Its own channels keep the
 // instruments a synth starts with (the piano, and the standard drum kit) selected and loaded.
 constexpr int kOwnerPolyphony = 1;
+
+// Reads the whole file into the page cache (it is not the process's memory), so that reading
+// from it next takes no disk.
+void readIntoPageCache(const QString& path)
+{
+    const int file = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (file < 0)
+        return;
+    struct stat status {};
+    if (fstat(file, &status) == 0)
+        readahead(file, 0, size_t(status.st_size));
+    ::close(file);
+}
 
 constexpr auto kQuietLevels = GLogLevelFlags(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE
                                              | G_LOG_FLAG_FATAL | G_LOG_FLAG_RECURSION);
@@ -69,26 +87,35 @@ std::shared_ptr<LoadedSoundFont> LoadedSoundFont::load(const QString& path)
         fluid->delete_fluid_settings(settings);
         return nullptr;
     }
-    return std::shared_ptr<LoadedSoundFont>(new LoadedSoundFont(settings, owner, id, sfont));
+    return std::shared_ptr<LoadedSoundFont>(new LoadedSoundFont(path, settings, owner, id, sfont));
 }
 
-LoadedSoundFont::LoadedSoundFont(fluid_settings_t* settings, fluid_synth_t* owner, int id, fluid_sfont_t* sfont)
-    : settings_(settings), owner_(owner), id_(id), sfont_(sfont)
+LoadedSoundFont::LoadedSoundFont(QString path, fluid_settings_t* settings, fluid_synth_t* owner, int id,
+                                 fluid_sfont_t* sfont)
+    : path_(std::move(path)), settings_(settings), owner_(owner), id_(id), sfont_(sfont)
 {
 }
 
 void LoadedSoundFont::keepLoaded(std::span<const MidiProgram> programs)
 {
+    std::vector<MidiProgram> wanted;
+    for (const MidiProgram& program : programs) {
+        if (std::ranges::find(kept_, program) == kept_.end())
+            wanted.push_back(program);
+    }
+    if (wanted.empty())
+        return;
+    readIntoPageCache(path_);
     const FluidSynthLibrary& fluid = fluidSynth();
     const std::unique_lock lock = share();
-    for (const MidiProgram& program : programs)
+    for (const MidiProgram& program : wanted)
         fluid.fluid_synth_pin_preset(owner_, id_, program.bank(), program.number);
+    kept_.insert(kept_.end(), wanted.begin(), wanted.end());
 }
 
-bool LoadedSoundFont::holds(std::span<const MidiProgram> programs)
+bool LoadedSoundFont::holds(std::span<const MidiProgram> programs) const
 {
     const FluidSynthLibrary& fluid = fluidSynth();
-    const std::unique_lock lock = share();
     const auto has = [&](const MidiProgram& program) {
         return fluid.fluid_sfont_get_preset(sfont_, program.bank(), program.number) != nullptr;
     };
@@ -102,48 +129,17 @@ LoadedSoundFont::~LoadedSoundFont()
     fluid.delete_fluid_settings(settings_);
 }
 
-SoundFontLoader::SoundFontLoader(QString path) : path_(std::move(path)) {}
+SoundFontFile::SoundFontFile(QString path) : path_(std::move(path)) {}
 
-SoundFontLoader::~SoundFontLoader()
+std::shared_ptr<LoadedSoundFont> SoundFontFile::get()
 {
-    if (thread_.joinable())
-        thread_.join();
-}
-
-void SoundFontLoader::start()
-{
-    std::call_once(starting_, [this] { thread_ = std::thread([this] { load(); }); });
-    started_ = true;
-}
-
-bool SoundFontLoader::isStarted() const
-{
-    return started_;
-}
-
-void SoundFontLoader::load()
-{
-    std::shared_ptr<LoadedSoundFont> font = LoadedSoundFont::load(path_);
-    // This thread allocates in a malloc arena of its own, where the temporaries the load
-    // has freed would stay resident: no other thread allocates there.
-    malloc_trim(0);
-    promise_.set_value(std::move(font));
-}
-
-bool SoundFontLoader::isFinished() const
-{
-    return loaded_.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-}
-
-void SoundFontLoader::waitUntilFinished()
-{
-    start();
-    loaded_.wait();
-}
-
-std::shared_ptr<LoadedSoundFont> SoundFontLoader::font() const
-{
-    return isFinished() ? loaded_.get() : nullptr;
+    std::call_once(loading_, [this] {
+        font_ = LoadedSoundFont::load(path_);
+        // The load's temporaries, freed, would stay resident in this thread's malloc arena.
+        malloc_trim(0);
+        loaded_ = true;
+    });
+    return font_;
 }
 
 } // namespace corsalba::sound

@@ -7,23 +7,16 @@ SoundFonts::SoundFonts(QString tunesPath, QString generalMidiPath)
 {
 }
 
-void SoundFonts::start()
-{
-    tunes_.start();
-}
-
 std::shared_ptr<LoadedSoundFont> SoundFonts::fontFor(const MidiFileSummary& summary)
 {
     // Without a bank select or a system-exclusive message, a file sounds only the programs it
     // selects and those a synth starts with.
     if (!summary.mayLeaveGeneralMidiBanks) {
-        tunes_.start();
-        std::shared_ptr<LoadedSoundFont> tunes = tunes_.loaded().get();
+        std::shared_ptr<LoadedSoundFont> tunes = tunes_.get();
         if (tunes && tunes->holds(summary.programs))
             return tunes;
     }
-    generalMidi_.start();
-    return generalMidi_.loaded().get();
+    return generalMidi_.get();
 }
 
 } // namespace corsalba::sound

@@ -14,23 +14,21 @@ inline constexpr const char* kTunesSoundFontName = CORSALBA_TUNES_SOUNDFONT_NAME
 // cuts from the General MIDI soundfont with only the instruments our tunes play and which
 // loads in a fraction of its time and memory, or the whole General MIDI soundfont, loaded only
 // once a file plays an instrument the tunes' soundfont lacks. A file sounds the same from
-// either. Started on the user-interface thread; fonts are picked on the engine worker.
+// either. Loaded and picked on the engine worker.
 class SoundFonts {
 public:
     SoundFonts(QString tunesPath, QString generalMidiPath);
 
-    // Starts loading the tunes' soundfont, unless already started.
-    void start();
-    // The soundfont to play a file so summed up from, waiting for its load (started if need
-    // be); null when it cannot be loaded.
+    // The soundfont to play a file so summed up from, loading it if need be; null when it
+    // cannot be loaded.
     std::shared_ptr<LoadedSoundFont> fontFor(const MidiFileSummary& summary);
 
-    SoundFontLoader& tunes() { return tunes_; }
-    SoundFontLoader& generalMidi() { return generalMidi_; }
+    SoundFontFile& tunes() { return tunes_; }
+    SoundFontFile& generalMidi() { return generalMidi_; }
 
 private:
-    SoundFontLoader tunes_;
-    SoundFontLoader generalMidi_;
+    SoundFontFile tunes_;
+    SoundFontFile generalMidi_;
 };
 
 } // namespace corsalba::sound

@@ -2,6 +2,7 @@
 
 #include "sound/engine_worker.h"
 #include "sound/fluid_library.h"
+#include "sound/realtime_priority.h"
 
 #include <QCoreApplication>
 
@@ -65,20 +66,20 @@ private:
     fluid_audio_driver_t* driver_ = nullptr;
 };
 
-SpeakerOutput::SpeakerOutput()
+SpeakerOutput::SpeakerOutput(EngineWorker& worker) : worker_(worker), mixer_(worker)
 {
-    // The worker lets go of the engines this output's mixer has faded out, so it must be
-    // there for as long as the output is.
-    engineWorker();
+    reconnect_.setSingleShot(true);
+    reconnect_.setInterval(kReconnectInterval);
+    connect(&reconnect_, &QTimer::timeout, this, &SpeakerOutput::connectServer);
 }
 
 SpeakerOutput::~SpeakerOutput()
 {
-    ++attempt_;
+    attempts_.renew();
     server_.reset(); // libpulse's thread ends here, whatever the server does
     // A card being opened is open, or failed, once the worker is idle; the hand-over on its
     // way goes before the mixer the card would play.
-    engineWorker().waitUntilIdle();
+    worker_.waitUntilIdle();
     QCoreApplication::removePostedEvents(this);
     card_.reset();
 }
@@ -99,55 +100,63 @@ void SpeakerOutput::want()
     if (state_ != State::Idle)
         return;
     state_ = State::Connecting;
-    const int attempt = ++attempt_;
-    server_ = PulseOutput::connect(mixer_, [this, attempt](PulseOutput::Event event) {
-        QMetaObject::invokeMethod(this, [this, attempt, event] { onServer(attempt, event); }, Qt::QueuedConnection);
-    });
-    if (!server_)
-        tryCard(attempt);
+    connectServer();
 }
 
-void SpeakerOutput::onServer(int attempt, PulseOutput::Event event)
+void SpeakerOutput::connectServer()
 {
-    // A connection refused at once may still report its failure: the card is tried already.
-    if (attempt != attempt_ || !server_)
+    const Ticket attempt = attempts_.renew();
+    server_ = PulseOutput::connect(mixer_, [this, attempt](PulseOutput::Event event) {
+        attempt.deliver([this, event] { onServer(event); }, this);
+    });
+    if (server_)
         return;
+    // Refused at once: a failure it may have reported is late already.
+    attempts_.renew();
+    if (state_ == State::Reconnecting)
+        reconnect_.start();
+    else
+        tryCard();
+}
+
+void SpeakerOutput::onServer(PulseOutput::Event event)
+{
     if (event == PulseOutput::Event::Ready) {
         state_ = State::Playing;
+        raiseToRealtime(server_->thread());
         return;
     }
-    const bool wasPlaying = state_ == State::Playing;
+    attempts_.renew();
     server_.reset();
-    if (wasPlaying)
-        giveUp();
-    else
-        tryCard(attempt);
+    if (state_ == State::Connecting) {
+        tryCard();
+        return;
+    }
+    // The server the sound went to has gone: the card is left to the next server, which
+    // will want it, and the channels wait for that server.
+    state_ = State::Reconnecting;
+    reconnect_.start();
 }
 
-void SpeakerOutput::tryCard(int attempt)
+void SpeakerOutput::tryCard()
 {
     // Opening a card can take a while; the user-interface thread does not wait for it.
-    engineWorker().post(EngineWorker::Job([this, attempt] {
+    const Ticket attempt = attempts_.renew();
+    worker_.post(EngineWorker::Job([this, attempt] {
         std::shared_ptr<SoundCard> card = SoundCard::open(mixer_);
-        QMetaObject::invokeMethod(this, [this, attempt, card] { onCard(attempt, card); }, Qt::QueuedConnection);
+        attempt.deliver([this, card] { onCard(card); }, this);
     }));
 }
 
-void SpeakerOutput::onCard(int attempt, std::shared_ptr<SoundCard> card)
+void SpeakerOutput::onCard(std::shared_ptr<SoundCard> card)
 {
-    if (attempt != attempt_)
-        return;
     card_ = std::move(card);
-    if (card_)
+    if (card_) {
         state_ = State::Playing;
-    else
-        giveUp();
-}
-
-void SpeakerOutput::giveUp()
-{
+        return;
+    }
     state_ = State::Idle;
-    ++attempt_;
+    attempts_.renew();
     emit unavailable();
 }
 

@@ -30,13 +30,14 @@ float Rendering::peak(double fromSeconds, double toSeconds) const
 OfflineChannels::OfflineChannels(std::shared_ptr<sound::SoundFonts> soundFonts, QString mediaFolder)
     : soundFonts_(std::move(soundFonts)), mediaFolder_(std::move(mediaFolder))
 {
+    worker_.start();
 }
 
 std::unique_ptr<SequencerDevice> OfflineChannels::makeDevice(const MediaControl& channel,
                                                              SequencerDevice::Reports reports)
 {
     auto device = std::make_unique<sound::FluidSynthDevice>(
-        sound::localMediaPath(mediaFolder_, channel.fileName()), std::move(reports), soundFonts_);
+        sound::localMediaPath(mediaFolder_, channel.fileName()), std::move(reports), soundFonts_, worker_);
     devices_[&channel] = device.get();
     return device;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sound/engine_worker.h"
 #include "sound/fluid_synth_device.h"
 #include "sound/media_control.h"
 #include "sound/sound_fonts.h"
@@ -51,8 +52,11 @@ public:
                                                 SequencerDevice::Reports reports) override;
 
     Rendering render(const MediaControl& channel, double seconds, Events events = Events::Deliver);
+    // Where the channels' engines are built and released.
+    sound::EngineWorker& worker() { return worker_; }
 
 private:
+    sound::EngineWorker worker_;
     std::shared_ptr<sound::SoundFonts> soundFonts_;
     QString mediaFolder_;
     std::map<const MediaControl*, sound::FluidSynthDevice*> devices_;

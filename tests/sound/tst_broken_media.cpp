@@ -232,10 +232,8 @@ private slots:
     {
         QVERIFY(corpus_.isValid());
         corpus_.build(builtTunesFolder());
-        sharedSoundFonts()->tunes().waitUntilFinished();
-        QVERIFY(sharedSoundFonts()->tunes().font());
-        sharedSoundFonts()->generalMidi().waitUntilFinished();
-        QVERIFY(sharedSoundFonts()->generalMidi().font());
+        QVERIFY(sharedSoundFonts()->tunes().get());
+        QVERIFY(sharedSoundFonts()->generalMidi().get());
         // Some damage leaves a well-formed file: those reach the synthesiser's own parser.
         const auto playable = std::ranges::count_if(corpus_.names(), [this](const QString& name) {
             return isPlayable(QDir(corpus_.folder()).filePath(name));

@@ -79,8 +79,7 @@ class PlaybackTest : public QObject {
 private slots:
     void initTestCase()
     {
-        sharedSoundFonts()->tunes().waitUntilFinished();
-        QVERIFY(sharedSoundFonts()->tunes().font());
+        QVERIFY(sharedSoundFonts()->tunes().get());
     }
 
     void init()
@@ -270,16 +269,18 @@ private slots:
     // No command waits for a channel's synth and audio output, which the engine worker makes
     // and releases. Here the worker is held up while channels are opened, played, closed,
     // reopened and thrown away; once it goes on, only the latest Open of each live channel
-    // sounds, exactly as a channel opened afresh.
+    // sounds, exactly as a channel opened afresh, and a channel left closed gets nothing.
     void commandsNeverWaitForTheEngineWorker()
     {
         OfflineChannels channels;
         MediaControl channel(u"MMControl3"_qs, layoutFileName(u"FUTURE.MID"_qs), channels);
         MediaControl fresh(u"MMControl4"_qs, layoutFileName(u"FUTURE.MID"_qs), channels);
         std::promise<void> heldUp;
-        sound::engineWorker().post(sound::EngineWorker::Job([goOn = heldUp.get_future()] { goOn.wait(); }));
+        channels.worker().post(sound::EngineWorker::Job([goOn = heldUp.get_future()] { goOn.wait(); }));
 
+        MediaControl closed(u"MMControl1"_qs, layoutFileName(u"SILLY.MID"_qs), channels);
         send(channel, {u"Open", u"Play", u"Close", u"Open", u"Play"});
+        send(closed, {u"Open", u"Close"});
         QVERIFY(channel.isPlaying());
         {
             MediaControl thrownAway(u"MMControl2"_qs, layoutFileName(u"TAPS.MID"_qs), channels);
@@ -290,6 +291,8 @@ private slots:
         send(fresh, {u"Open", u"Play"});
         QCOMPARE(channels.render(channel, 0.5).magnitudes, channels.render(fresh, 0.5).magnitudes);
         QVERIFY(channels.render(channel, 0.5).peak() > kAudible);
+        // Nothing was built for the channel closed meanwhile: it learns no file.
+        QCOMPARE(closed.length(), 0);
     }
 
     void doneArrivesAfterTheHandler()
@@ -406,8 +409,7 @@ private slots:
             OfflineChannels channels(fonts);
             MediaControl channel(u"MMControl1"_qs, layoutFileName(u"ADVENTUR.mid"_qs), channels);
             send(channel, {u"Open", u"Play"});
-            fonts->tunes().waitUntilFinished();
-            QVERIFY(!fonts->tunes().font());
+            QVERIFY(!fonts->tunes().get());
             if (generalMidiBroken) {
                 QTRY_VERIFY(!channel.isOpen());
                 QCOMPARE(channels.render(channel, 0.5).peak(), 0.0f);
@@ -442,15 +444,15 @@ private slots:
         OfflineChannels channels(unloaded);
         MediaControl channel(u"MMControl1"_qs, layoutFileName(u"ADVENTUR.mid"_qs), channels);
         std::promise<void> heldUp;
-        sound::engineWorker().post(sound::EngineWorker::Job([goOn = heldUp.get_future()] { goOn.wait(); }));
+        channels.worker().post(sound::EngineWorker::Job([goOn = heldUp.get_future()] { goOn.wait(); }));
         send(channel, {u"Open", u"Play"});
         QVERIFY(channel.isOpen());
         QVERIFY(channel.isPlaying());
-        QVERIFY(!unloaded->tunes().isStarted());
+        QVERIFY(!unloaded->tunes().isLoaded());
         heldUp.set_value();
         // Offline, the first block waits for the load and the engine.
         QVERIFY(channels.render(channel, 1.0).peak() > kAudible);
-        QVERIFY(unloaded->tunes().isFinished());
+        QVERIFY(unloaded->tunes().isLoaded());
     }
 
     void wholeSoundFontOnlyForOtherInstruments_data()
@@ -487,7 +489,7 @@ private slots:
         MediaControl channel(u"MMControl1"_qs, layoutFileName(u"NOTE.MID"_qs), channels);
         send(channel, {u"Open", u"Play"});
         QVERIFY(channels.render(channel, 0.5).peak() > kAudible);
-        QCOMPARE(fonts->generalMidi().isStarted(), wholeSoundFont);
+        QCOMPARE(fonts->generalMidi().isLoaded(), wholeSoundFont);
     }
 
     // The program's sound starts only once a window has painted its first frame: until then a
@@ -495,20 +497,20 @@ private slots:
     // the wait (here well within the longest it waits for a frame).
     void speakersWaitForTheFirstFrame()
     {
-        sound::FluidSynthSound speakers(builtTunesFolder());
-        MediaControl channel(u"MMControl1"_qs, layoutFileName(u"TAPS.MID"_qs), speakers);
         StderrCapture errors;
-        channel.setCommand(u"Open");
-        QTest::qWait(int(sound::FluidSynthSound::kLongestWaitForFrame.count() / 2));
-        QVERIFY(channel.isOpen());
-        QCOMPARE(channel.length(), 0);
+        {
+            sound::FluidSynthSound speakers(builtTunesFolder());
+            MediaControl channel(u"MMControl1"_qs, layoutFileName(u"TAPS.MID"_qs), speakers);
+            channel.setCommand(u"Open");
+            QTest::qWait(int(sound::FluidSynthSound::kLongestWaitForFrame.count() / 2));
+            QVERIFY(channel.isOpen());
+            QCOMPARE(channel.length(), 0);
 
-        QWidget window;
-        window.show();
-        // Ready with its engine, or closed for want of any output: either way, started.
-        QTRY_VERIFY(channel.length() > 0 || !channel.isOpen());
-        channel.setCommand(u"Close");
-        sound::engineWorker().waitUntilIdle();
+            QWidget window;
+            window.show();
+            // Ready with its engine, or closed for want of any output: either way, started.
+            QTRY_VERIFY(channel.length() > 0 || !channel.isOpen());
+        } // and what was made, released
         QCOMPARE(errors.text(), QByteArray());
     }
 
@@ -516,16 +518,17 @@ private slots:
     // the speakers prints nothing, and without any output the channel simply stays closed.
     void speakersAreQuiet()
     {
-        sound::FluidSynthSound speakers(builtTunesFolder());
-        MediaControl channel(u"MMControl1"_qs, layoutFileName(u"TAPS.MID"_qs), speakers);
         StderrCapture errors;
-        channel.setCommand(u"Open");
-        // The sound server and then the card are tried; with neither, the channel closes.
-        const bool outputFound = !QTest::qWaitFor([&channel] { return !channel.isOpen(); }, kOutputTriedMilliseconds);
-        qInfo("%s", outputFound ? "a sound output is there" : "no sound output: the channel closed");
-        channel.setCommand(u"Close");
-        sound::engineWorker().waitUntilIdle(); // and what was made, released
-        QVERIFY(!channel.isOpen());
+        {
+            sound::FluidSynthSound speakers(builtTunesFolder());
+            MediaControl channel(u"MMControl1"_qs, layoutFileName(u"TAPS.MID"_qs), speakers);
+            channel.setCommand(u"Open");
+            // The sound server and then the card are tried; with neither, the channel closes.
+            const bool outputFound = !QTest::qWaitFor([&channel] { return !channel.isOpen(); }, kOutputTriedMilliseconds);
+            qInfo("%s", outputFound ? "a sound output is there" : "no sound output: the channel closed");
+            channel.setCommand(u"Close");
+            QVERIFY(!channel.isOpen());
+        } // and what was made, released
         QCOMPARE(errors.text(), QByteArray());
     }
 };

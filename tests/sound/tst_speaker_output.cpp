@@ -2,6 +2,7 @@
 // own new_fluid_audio_driver2 and delete_fluid_audio_driver are found before FluidSynth's, so
 // the test sees every card the output opens. However the refused server reports its failure,
 // one card plays the mixer: two would pull it from two threads at once.
+#include "sound/engine_worker.h"
 #include "sound/speaker_output.h"
 
 #include <fluidsynth.h>
@@ -49,7 +50,9 @@ private slots:
     void oneCardWhenTheServerIsRefused()
     {
         {
-            sound::SpeakerOutput speakers;
+            sound::EngineWorker worker;
+            worker.start();
+            sound::SpeakerOutput speakers(worker);
             speakers.start();
             speakers.want();
             QTRY_VERIFY(cardsOpened.load() > 0);

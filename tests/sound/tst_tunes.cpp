@@ -53,7 +53,7 @@ PlainRendering renderPlainly(const QByteArray& tune, double seconds)
     fluid_settings_setnum(settings, "synth.sample-rate", sound::ChannelEngine::kSampleRate);
     fluid_settings_setnum(settings, "synth.gain", sound::ChannelEngine::kGain);
     fluid_synth_t* synth = new_fluid_synth(settings);
-    fluid_sfont_t* font = sharedSoundFonts()->generalMidi().font()->sfont();
+    fluid_sfont_t* font = sharedSoundFonts()->generalMidi().get()->sfont();
     fluid_synth_add_sfont(synth, font);
     fluid_player_t* player = new_fluid_player(synth);
     fluid_player_add_mem(player, tune.constData(), size_t(tune.size()));
@@ -84,10 +84,8 @@ class TunesTest : public QObject {
 private slots:
     void initTestCase()
     {
-        sharedSoundFonts()->tunes().waitUntilFinished();
-        QVERIFY(sharedSoundFonts()->tunes().font());
-        sharedSoundFonts()->generalMidi().waitUntilFinished();
-        QVERIFY(sharedSoundFonts()->generalMidi().font());
+        QVERIFY(sharedSoundFonts()->tunes().get());
+        QVERIFY(sharedSoundFonts()->generalMidi().get());
     }
 
     void tune_data()
@@ -156,8 +154,8 @@ private slots:
         QFETCH(QString, name);
         const QByteArray tune = builtTune(name);
         const std::optional<sound::MidiFileSummary> summary = sound::inspectMidiFile(tune);
-        QVERIFY(sharedSoundFonts()->tunes().font());
-        QCOMPARE(sharedSoundFonts()->fontFor(*summary), sharedSoundFonts()->tunes().font());
+        QVERIFY(sharedSoundFonts()->tunes().get());
+        QCOMPARE(sharedSoundFonts()->fontFor(*summary), sharedSoundFonts()->tunes().get());
         const double seconds = summary->seconds;
         const PlainRendering plain = renderPlainly(tune, seconds);
         OfflineChannels channels;

@@ -1,5 +1,7 @@
 #include "busy_processes.h"
 
+#include <QThread>
+
 #include <algorithm>
 
 namespace corsalba::testing {
@@ -24,6 +26,11 @@ BusyProcesses::~BusyProcesses()
         process->kill();
         process->waitForFinished();
     }
+}
+
+int BusyProcesses::onEveryCore(int perCore)
+{
+    return perCore * QThread::idealThreadCount();
 }
 
 int BusyProcesses::running() const

@@ -16,6 +16,8 @@ public:
     BusyProcesses(const BusyProcesses&) = delete;
     BusyProcesses& operator=(const BusyProcesses&) = delete;
 
+    // How many make perCore of them for each core of this machine.
+    static int onEveryCore(int perCore);
     int running() const;
 
 private:

@@ -8,7 +8,10 @@
 #include <cstring>
 #include <limits>
 
+#include <cerrno>
+
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -26,6 +29,8 @@ constexpr int kReadBytes = 4096 * kBytesPerFrame;
 constexpr int kStartMilliseconds = 10000;
 constexpr int kStopPolls = 300;
 constexpr int kStopPollMicroseconds = 10000;
+// Above the game's output (3), below the sound servers' own threads.
+constexpr int kRecorderPriority = 4;
 
 } // namespace
 
@@ -68,8 +73,20 @@ SinkRecorder::SinkRecorder(const SoundServer& server, SoundServer::Sink sink)
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+    // parec records at real-time priority where it may: on a loaded machine a recorder at
+    // ordinary priority falls behind the sink and loses what it was handed, and the recording
+    // would no longer be what the sink played.
+    posix_spawnattr_t realtime;
+    posix_spawnattr_init(&realtime);
+    const sched_param priority {.sched_priority = kRecorderPriority};
+    posix_spawnattr_setschedpolicy(&realtime, SCHED_RR);
+    posix_spawnattr_setschedparam(&realtime, &priority);
+    posix_spawnattr_setflags(&realtime, POSIX_SPAWN_SETSCHEDULER);
     pid_t child = -1;
-    const int spawned = posix_spawnp(&child, "parec", &actions, nullptr, argv.data(), envp.data());
+    int spawned = posix_spawnp(&child, "parec", &actions, &realtime, argv.data(), envp.data());
+    if (spawned == EPERM)
+        spawned = posix_spawnp(&child, "parec", &actions, nullptr, argv.data(), envp.data());
+    posix_spawnattr_destroy(&realtime);
     posix_spawn_file_actions_destroy(&actions);
     ::close(pipeEnds[1]);
     if (spawned != 0) {

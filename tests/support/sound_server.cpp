@@ -2,6 +2,7 @@
 
 #include "monotonic_clock.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -19,6 +20,7 @@ namespace {
 
 constexpr auto kSinkName = "corsalba_rig";
 constexpr auto kReferenceSinkName = "corsalba_rig_reference";
+constexpr auto kOtherSinkName = "corsalba_rig_other";
 constexpr auto kChannelMap = "front-left,front-right,rear-center";
 constexpr int kStartMilliseconds = 10000;
 constexpr int kPollMilliseconds = 20;
@@ -31,15 +33,34 @@ constexpr double kReferenceHertz = 1000.0;
 constexpr double kReferenceSeconds = 0.04;
 constexpr double kReferenceLevel = 0.25;
 
-// No remixing: a stereo stream stays on the front channels, a mono one on the channel its
-// map names. Float samples at the program's rate: the sink holds exactly what was played.
-constexpr auto kDaemonConfiguration = R"(enable-remixing = no
+// PulseAudio: no remixing (a stereo stream stays on the front channels, a mono one on the
+// channel its map names), float samples at the program's rate: the sink holds exactly what
+// was played.
+constexpr auto kPulseAudioConfiguration = R"(enable-remixing = no
 default-sample-format = float32le
 default-sample-rate = 44100
 default-sample-channels = 2
 exit-idle-time = -1
 flat-volumes = no
 )";
+// PipeWire: the whole graph at the program's rate, so nothing is resampled.
+constexpr auto kPipeWireConfiguration = R"(context.properties = {
+    default.clock.rate = 44100
+    default.clock.allowed-rates = [ 44100 ]
+}
+)";
+// Its PulseAudio service maps channels by name, nothing mixed into the others.
+constexpr auto kPipeWirePulseConfiguration = R"(stream.properties = {
+    channelmix.upmix = false
+    channelmix.normalize = false
+}
+)";
+// WirePlumber looks for no device of the machine's own: the rig has only its null sinks.
+constexpr auto kWirePlumberMainConfiguration = R"(alsa_monitor.enabled = false
+v4l2_monitor.enabled = false
+libcamera_monitor.enabled = false
+)";
+constexpr auto kWirePlumberBluetoothConfiguration = "bluez_monitor.enabled = false\n";
 // The plain clients (paplay, pactl) never start a server of their own.
 constexpr auto kClientConfiguration = "autospawn = no\n";
 
@@ -53,78 +74,179 @@ QByteArray littleEndian(quint32 value, int bytes)
 
 } // namespace
 
-SoundServer::SoundServer(Rewinds rewinds)
+SoundServer::SoundServer(Kind kind, Rewinds rewinds) : kind_(kind), rewinds_(rewinds)
 {
-    running_ = folder_.isValid() && start(rewinds);
-    if (!running_ && failure_.isEmpty())
+    if (!folder_.isValid()) {
         failure_ = QStringLiteral("no private folder");
+        return;
+    }
+    writeConfiguration();
+    writeReferenceSound();
+    start();
 }
 
 SoundServer::~SoundServer()
 {
-    if (server_.state() == QProcess::NotRunning)
-        return;
     thaw();
-    server_.terminate();
-    if (!server_.waitForFinished(kStopMilliseconds)) {
-        server_.kill();
-        server_.waitForFinished(kStopMilliseconds);
+    for (auto daemon = daemons_.rbegin(); daemon != daemons_.rend(); ++daemon) {
+        (*daemon)->terminate();
+        if (!(*daemon)->waitForFinished(kStopMilliseconds)) {
+            (*daemon)->kill();
+            (*daemon)->waitForFinished(kStopMilliseconds);
+        }
     }
 }
 
-bool SoundServer::start(Rewinds rewinds)
+QString SoundServer::nameOf(Kind kind)
 {
-    writeConfiguration();
-    writeReferenceSound();
+    return kind == Kind::PulseAudio ? QStringLiteral("PulseAudio") : QStringLiteral("PipeWire");
+}
+
+QString SoundServer::socketPath() const
+{
+    return path(QStringLiteral("pulse/native"));
+}
+
+bool SoundServer::start()
+{
+    failure_.clear();
+    QDir().mkpath(path(QStringLiteral("pulse")));
+    QFile::remove(socketPath()); // a killed server's leftover
+    running_ = (kind_ == Kind::PulseAudio ? startPulseAudio() : startPipeWire()) && loadSinks();
+    if (!running_ && failure_.isEmpty())
+        failure_ = nameOf(kind_) + QStringLiteral(": the rig's sinks could not be set up");
+    return running_;
+}
+
+bool SoundServer::startPulseAudio()
+{
+    return startDaemon(QStringLiteral("pulseaudio"),
+                       {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
+                        QStringLiteral("--use-pid-file=no"), QStringLiteral("--log-target=stderr"),
+                        QStringLiteral("--load=module-native-protocol-unix auth-anonymous=1 socket=") + socketPath()},
+                       socketPath())
+           && answers();
+}
+
+bool SoundServer::startPipeWire()
+{
+    const QString bus = path(QStringLiteral("bus"));
+    QFile::remove(bus);
+    QFile::remove(path(QStringLiteral("pipewire-0")));
+    return startDaemon(QStringLiteral("dbus-daemon"),
+                       {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
+                        QStringLiteral("--address=unix:path=") + bus},
+                       bus)
+           && startDaemon(QStringLiteral("pipewire"), {}, path(QStringLiteral("pipewire-0")))
+           && startDaemon(QStringLiteral("wireplumber"), {}, QString())
+           && startDaemon(QStringLiteral("pipewire-pulse"), {}, socketPath()) && answers();
+}
+
+// Starts one of the server's processes in the server's environment and waits for its socket.
+bool SoundServer::startDaemon(const QString& program, const QStringList& arguments, const QString& socket)
+{
+    auto daemon = std::make_unique<QProcess>();
     QProcessEnvironment environment = clientEnvironment();
-    environment.insert(QStringLiteral("PULSE_CONFIG"), path(QStringLiteral("daemon.conf")));
     environment.insert(QStringLiteral("HOME"), folder_.path()); // its cookie and state stay in the folder
-    server_.setProcessEnvironment(environment);
-    server_.setStandardOutputFile(path(QStringLiteral("server.log")));
-    server_.setStandardErrorFile(path(QStringLiteral("server.log")));
-    QStringList arguments {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
-                           QStringLiteral("--use-pid-file=no"), QStringLiteral("--log-target=stderr"),
-                           QStringLiteral("--load=module-native-protocol-unix auth-anonymous=1 socket=")
-                               + path(QStringLiteral("native"))};
-    for (const char* sink : {kSinkName, kReferenceSinkName}) // the first is the default
-        arguments << QStringLiteral("--load=module-null-sink sink_name=%1 format=float32le rate=%2 channels=%3 channel_map=%4 norewinds=%5")
-                         .arg(QString::fromLatin1(sink))
-                         .arg(kSampleRate)
-                         .arg(kChannels)
-                         .arg(QString::fromLatin1(kChannelMap))
-                         .arg(rewinds == Rewinds::Never ? 1 : 0);
-    server_.start(QStringLiteral("pulseaudio"), arguments);
-    if (!server_.waitForStarted(kStartMilliseconds)) {
-        failure_ = QStringLiteral("pulseaudio did not start: ") + server_.errorString();
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("config")));
+    environment.insert(QStringLiteral("XDG_STATE_HOME"), path(QStringLiteral("state")));
+    environment.insert(QStringLiteral("PULSE_CONFIG"), path(QStringLiteral("daemon.conf")));
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + path(QStringLiteral("bus")));
+    environment.insert(QStringLiteral("PIPEWIRE_RUNTIME_DIR"), folder_.path());
+    daemon->setProcessEnvironment(environment);
+    const QString log = path(program + QStringLiteral(".log"));
+    daemon->setStandardOutputFile(log, QIODevice::Append);
+    daemon->setStandardErrorFile(log, QIODevice::Append);
+    daemon->start(program, arguments);
+    if (!daemon->waitForStarted(kStartMilliseconds)) {
+        failure_ = program + QStringLiteral(" did not start: ") + daemon->errorString();
         return false;
     }
+    QProcess& started = *daemons_.emplace_back(std::move(daemon));
     QElapsedTimer waited;
     waited.start();
-    while (waited.elapsed() < kStartMilliseconds) {
-        if (server_.state() == QProcess::NotRunning)
-            break;
-        if (QFileInfo::exists(path(QStringLiteral("native"))) && answers())
-            return true;
+    while (!socket.isEmpty() && !QFileInfo::exists(socket)) {
+        if (started.state() == QProcess::NotRunning || waited.elapsed() > kStartMilliseconds) {
+            QFile written(log);
+            written.open(QIODevice::ReadOnly);
+            failure_ = program + QStringLiteral(" never made its socket:\n") + QString::fromLocal8Bit(written.readAll());
+            return false;
+        }
         QThread::msleep(kPollMilliseconds);
     }
-    QFile log(path(QStringLiteral("server.log")));
-    log.open(QIODevice::ReadOnly);
-    failure_ = QStringLiteral("pulseaudio never answered:\n") + QString::fromLocal8Bit(log.readAll());
-    return false;
+    return true;
 }
 
 bool SoundServer::answers() const
 {
-    QProcess info;
-    info.setProcessEnvironment(clientEnvironment());
-    info.start(QStringLiteral("pactl"), {QStringLiteral("info")});
-    return info.waitForFinished(kToolMilliseconds) && info.exitStatus() == QProcess::NormalExit && info.exitCode() == 0;
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < kStartMilliseconds) {
+        bool ok = false;
+        pactl({QStringLiteral("info")}, &ok);
+        if (ok)
+            return true;
+        QThread::msleep(kPollMilliseconds);
+    }
+    return false;
+}
+
+// The sinks, the first of them the default; the server is ready once it says so.
+bool SoundServer::loadSinks() const
+{
+    for (Sink sink : {Sink::Program, Sink::Reference, Sink::Other}) {
+        QString arguments = QStringLiteral("sink_name=%1 format=float32le rate=%2 channels=%3 channel_map=%4")
+                                .arg(sinkName(sink))
+                                .arg(kSampleRate)
+                                .arg(kChannels)
+                                .arg(QString::fromLatin1(kChannelMap));
+        if (kind_ == Kind::PulseAudio)
+            arguments += QStringLiteral(" norewinds=%1").arg(rewinds_ == Rewinds::Never ? 1 : 0);
+        bool ok = false;
+        pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"), arguments}, &ok);
+        if (!ok)
+            return false;
+    }
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < kStartMilliseconds) {
+        pactl({QStringLiteral("set-default-sink"), sinkName()});
+        if (pactl({QStringLiteral("get-default-sink")}).trimmed() == sinkName())
+            return true;
+        QThread::msleep(kPollMilliseconds);
+    }
+    return false;
+}
+
+QString SoundServer::pactl(const QStringList& arguments, bool* ok) const
+{
+    QProcess tool;
+    tool.setProcessEnvironment(clientEnvironment());
+    tool.start(QStringLiteral("pactl"), arguments);
+    const bool done = tool.waitForFinished(kToolMilliseconds) && tool.exitStatus() == QProcess::NormalExit
+                      && tool.exitCode() == 0;
+    if (!done && tool.state() != QProcess::NotRunning) {
+        tool.kill();
+        tool.waitForFinished();
+    }
+    if (ok)
+        *ok = done;
+    return QString::fromUtf8(tool.readAllStandardOutput());
 }
 
 void SoundServer::writeConfiguration() const
 {
-    for (const auto& [name, text] : {std::pair {"daemon.conf", kDaemonConfiguration}, {"client.conf", kClientConfiguration}}) {
+    const std::pair<const char*, const char*> files[] {
+        {"daemon.conf", kPulseAudioConfiguration},
+        {"client.conf", kClientConfiguration},
+        {"config/pipewire/pipewire.conf.d/rig.conf", kPipeWireConfiguration},
+        {"config/pipewire/pipewire-pulse.conf.d/rig.conf", kPipeWirePulseConfiguration},
+        {"config/wireplumber/main.lua.d/90-rig.lua", kWirePlumberMainConfiguration},
+        {"config/wireplumber/bluetooth.lua.d/90-rig.lua", kWirePlumberBluetoothConfiguration},
+    };
+    for (const auto& [name, text] : files) {
         QFile file(path(QString::fromLatin1(name)));
+        QDir().mkpath(QFileInfo(file).path());
         if (!file.open(QIODevice::WriteOnly) || file.write(text) < 0)
             qFatal("cannot write %s", qPrintable(file.fileName()));
     }
@@ -154,26 +276,51 @@ QProcessEnvironment SoundServer::clientEnvironment() const
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder_.path());
-    environment.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + path(QStringLiteral("native")));
+    environment.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + socketPath());
     environment.insert(QStringLiteral("PULSE_CLIENTCONFIG"), path(QStringLiteral("client.conf")));
     return environment;
 }
 
 QString SoundServer::sinkName(Sink sink) const
 {
-    return QString::fromLatin1(sink == Sink::Program ? kSinkName : kReferenceSinkName);
+    switch (sink) {
+    case Sink::Program:
+        return QString::fromLatin1(kSinkName);
+    case Sink::Reference:
+        return QString::fromLatin1(kReferenceSinkName);
+    case Sink::Other:
+        break;
+    }
+    return QString::fromLatin1(kOtherSinkName);
 }
 
 void SoundServer::freeze()
 {
-    if (running_ && !frozen_ && ::kill(pid_t(server_.processId()), SIGSTOP) == 0)
-        frozen_ = true;
+    if (!running_ || frozen_)
+        return;
+    for (const auto& daemon : daemons_)
+        ::kill(pid_t(daemon->processId()), SIGSTOP);
+    frozen_ = true;
 }
 
 void SoundServer::thaw()
 {
-    if (frozen_ && ::kill(pid_t(server_.processId()), SIGCONT) == 0)
-        frozen_ = false;
+    if (!frozen_)
+        return;
+    for (const auto& daemon : daemons_)
+        ::kill(pid_t(daemon->processId()), SIGCONT);
+    frozen_ = false;
+}
+
+void SoundServer::kill()
+{
+    thaw();
+    for (auto daemon = daemons_.rbegin(); daemon != daemons_.rend(); ++daemon) {
+        (*daemon)->kill();
+        (*daemon)->waitForFinished(kStopMilliseconds);
+    }
+    daemons_.clear();
+    running_ = false;
 }
 
 qint64 SoundServer::playReference() const
@@ -192,13 +339,29 @@ qint64 SoundServer::playReference() const
 
 int SoundServer::clientsOfProcess(qint64 processId) const
 {
-    QProcess list;
-    list.setProcessEnvironment(clientEnvironment());
-    list.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("clients")});
-    if (!list.waitForFinished(kToolMilliseconds))
+    bool ok = false;
+    const QString clients = pactl({QStringLiteral("list"), QStringLiteral("clients")}, &ok);
+    if (!ok)
         return -1;
     const QRegularExpression ofProcess(QStringLiteral(R"(application\.process\.id = "%1")").arg(processId));
-    return int(QString::fromUtf8(list.readAllStandardOutput()).count(ofProcess));
+    return int(clients.count(ofProcess));
+}
+
+int SoundServer::moveStreamsOfProcess(qint64 processId, Sink to) const
+{
+    // Each stream is listed with its number first and its process among its properties.
+    const QString streams = pactl({QStringLiteral("list"), QStringLiteral("sink-inputs")});
+    const QRegularExpression stream(QStringLiteral(R"(Sink Input #(\d+)(.*?)(?=Sink Input #|$))"),
+                                    QRegularExpression::DotMatchesEverythingOption);
+    const QString ofProcess = QStringLiteral(R"(application.process.id = "%1")").arg(processId);
+    int moved = 0;
+    for (const QRegularExpressionMatch& match : stream.globalMatch(streams)) {
+        bool ok = false;
+        if (match.captured(2).contains(ofProcess))
+            pactl({QStringLiteral("move-sink-input"), match.captured(1), sinkName(to)}, &ok);
+        moved += ok ? 1 : 0;
+    }
+    return moved;
 }
 
 } // namespace corsalba::testing

@@ -1,6 +1,6 @@
 #include "recording_sequencer.h"
 
-#include "sound/done_notice.h"
+#include "sound/latest_request.h"
 #include "sound/media_control.h"
 
 #include <QWidget>
@@ -32,8 +32,7 @@ QString channelLabel(const MediaControl& channel)
 class RecordingDevice final : public SequencerDevice {
 public:
     RecordingDevice(std::shared_ptr<ChannelRecorder::Log> log, const MediaControl& channel, Reports reports)
-        : log_(std::move(log)), channel_(channel), reports_(std::move(reports)),
-          endNotice_([this] { reports_.reachedEnd(); })
+        : log_(std::move(log)), channel_(channel), reports_(std::move(reports))
     {
         log_->devices.push_back(this);
     }
@@ -44,13 +43,13 @@ public:
     void unload() override { halt(); }
     void start(qint32 fromTick) override
     {
-        endNotice_.renew();
+        plays_.renew();
         tick_ = fromTick;
         running_ = true;
     }
     void halt() override
     {
-        endNotice_.renew();
+        plays_.renew();
         running_ = false;
     }
     qint32 currentTick() const override { return tick_; }
@@ -63,14 +62,14 @@ public:
             return;
         tick_ = ChannelRecorder::kLength;
         running_ = false;
-        endNotice_.post(endNotice_.generation());
+        plays_.current().deliver([this] { reports_.reachedEnd(); });
     }
 
 private:
     std::shared_ptr<ChannelRecorder::Log> log_;
     const MediaControl& channel_;
     Reports reports_;
-    sound::DoneNotice endNotice_;
+    sound::LatestRequest plays_;
     qint32 tick_ = 0;
     bool running_ = false;
 };

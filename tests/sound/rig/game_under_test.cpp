@@ -4,12 +4,16 @@
 
 namespace corsalba::testing {
 
-GameUnderTest::GameUnderTest(const SoundServer& server, const QProcessEnvironment& settings)
+GameUnderTest::GameUnderTest(const SoundServer& server, const QProcessEnvironment& settings, const QStringList& launcher)
 {
     QProcessEnvironment environment = server.clientEnvironment();
     environment.insert(settings);
     game_.setProcessEnvironment(environment);
-    game_.start(QStringLiteral(CORSALBA_SOUND_PROBE), QStringList());
+    const QString game = QStringLiteral(CORSALBA_SOUND_PROBE);
+    if (launcher.isEmpty())
+        game_.start(game, QStringList());
+    else
+        game_.start(launcher.first(), launcher.mid(1) << game);
     if (game_.waitForStarted(kAnswerMilliseconds))
         started_ = readAnswer();
 }

@@ -12,8 +12,10 @@ class SoundServer;
 // client of the rig's sound server and played step by step through its standard input.
 class GameUnderTest {
 public:
-    // The game runs in the server's client environment with these settings added.
-    explicit GameUnderTest(const SoundServer& server, const QProcessEnvironment& settings = QProcessEnvironment());
+    // The game runs in the server's client environment with these settings added, started
+    // through launcher (a program and its arguments, the game's path added last) if given.
+    explicit GameUnderTest(const SoundServer& server, const QProcessEnvironment& settings = QProcessEnvironment(),
+                           const QStringList& launcher = QStringList());
     // The setting that makes the game take its tunes from a folder of the test's.
     static QProcessEnvironment mediaFolder(const QString& folder);
     ~GameUnderTest(); // kills the game if it is still running

@@ -96,6 +96,15 @@ qsizetype referenceOnset(const Recording& recording, qsizetype from, qsizetype t
     return -1;
 }
 
+qsizetype programOnset(const Recording& recording, qsizetype from, qsizetype to)
+{
+    for (qsizetype frame = std::max<qsizetype>(from, 0); frame < std::min(to, recording.frames()); ++frame) {
+        if (std::max(std::abs(recording.left[frame]), std::abs(recording.right[frame])) > kAudible)
+            return frame;
+    }
+    return -1;
+}
+
 qsizetype firstAudible(const Rendering& rendering)
 {
     const auto found = std::ranges::find_if(rendering.magnitudes, [](float magnitude) { return magnitude > kAudible; });

@@ -33,6 +33,8 @@ std::vector<Gap> gapsIn(const Recording& recording, qsizetype from, qsizetype to
 
 // The first frame in [from, to) where the reference channel sounds; -1 if none.
 qsizetype referenceOnset(const Recording& recording, qsizetype from, qsizetype to);
+// The first frame in [from, to) where the program's output is above -60 dB; -1 if none.
+qsizetype programOnset(const Recording& recording, qsizetype from, qsizetype to);
 // The first frame of a rendering above -60 dB.
 qsizetype firstAudible(const Rendering& rendering);
 

@@ -1,5 +1,6 @@
 // Every cut of the game's cues as a desktop hears it: the game runs beside the test on the
-// rig's private sound server, with busy processes loading the machine, and is played
+// rig's private sound server (PulseAudio, and PipeWire with its PulseAudio service), with two
+// busy processes on every core loading the machine, and is played
 // through answers, turn changes and changes of screen while the sink is recorded. At each
 // step a plain client (paplay) starts a reference sound at the same moment on the same
 // server, on a sink of its own. After each step:
@@ -31,7 +32,7 @@ using namespace corsalba::testing;
 
 namespace {
 
-constexpr int kBusyProcesses = CORSALBA_RIG_BUSY_PROCESSES;
+const int kBusyProcesses = BusyProcesses::onEveryCore(CORSALBA_RIG_BUSY_PER_CORE);
 constexpr int kStepMilliseconds = 1300;   // long enough for every sound to be well under way
 constexpr int kQuietStepMilliseconds = 300;
 constexpr double kSearchBeforeSeconds = 0.3;
@@ -114,13 +115,20 @@ class RigCuesTest : public QObject {
 private slots:
     void initTestCase()
     {
-        sharedSoundFonts()->tunes().waitUntilFinished();
-        QVERIFY(sharedSoundFonts()->tunes().font());
+        QVERIFY(sharedSoundFonts()->tunes().get());
+    }
+
+    void everyCueHeardRight_data()
+    {
+        QTest::addColumn<SoundServer::Kind>("kind");
+        for (SoundServer::Kind kind : {SoundServer::Kind::PulseAudio, SoundServer::Kind::PipeWire})
+            QTest::newRow(qPrintable(SoundServer::nameOf(kind))) << kind;
     }
 
     void everyCueHeardRight()
     {
-        SoundServer server;
+        QFETCH(SoundServer::Kind, kind);
+        SoundServer server(kind);
         QVERIFY2(server.isRunning(), qPrintable(server.failure()));
         BusyProcesses load(kBusyProcesses);
         SinkRecorder recorder(server);

@@ -1,6 +1,7 @@
 // The title music and the turn music as a desktop plays them: the game runs beside the test on
-// the rig's private sound server, with busy processes loading the machine, and the sink's
-// monitor is recorded for 20 s. The recording must be the tune exactly as the synthesiser
+// the rig's private sound server (PulseAudio, and PipeWire with its PulseAudio service), with
+// two busy processes on every core loading the machine, and the sink's monitor is recorded for
+// 20 s. The recording must be the tune exactly as the synthesiser
 // renders it, without a gap, restarting at its loop point within one buffer, at the level of
 // desktop sound and never clipped.
 //
@@ -28,7 +29,7 @@ using namespace corsalba::testing;
 
 namespace {
 
-constexpr int kBusyProcesses = CORSALBA_RIG_BUSY_PROCESSES;
+const int kBusyProcesses = BusyProcesses::onEveryCore(CORSALBA_RIG_BUSY_PER_CORE);
 constexpr double kListenSeconds = 20.0;
 constexpr double kSettleSeconds = 1.5;  // the longest a tune may take to be heard after its cue
 constexpr double kLeadSeconds = 0.2;    // how early before its cue a sound may seem to start
@@ -62,29 +63,35 @@ class RigMusicTest : public QObject {
 private slots:
     void initTestCase()
     {
-        sharedSoundFonts()->tunes().waitUntilFinished();
-        QVERIFY(sharedSoundFonts()->tunes().font());
+        QVERIFY(sharedSoundFonts()->tunes().get());
     }
 
     void heardWithoutGap_data()
     {
+        QTest::addColumn<SoundServer::Kind>("kind");
         QTest::addColumn<QString>("file");
         QTest::addColumn<QStringList>("steps"); // from the start of the game to the music
         QTest::addColumn<QString>("quit");
-        QTest::newRow("title music") << u"ADVENTUR.mid"_qs << QStringList() << u"click Form2 Image46"_qs;
-        QTest::newRow("turn music") << u"FUTURE.MID"_qs
-                                    << QStringList {u"click Form2 Label1"_qs, u"navi"_qs, u"click Form1 Picture37"_qs}
-                                    << u"click Form1 Command2"_qs;
+        for (SoundServer::Kind kind : {SoundServer::Kind::PulseAudio, SoundServer::Kind::PipeWire}) {
+            const QByteArray server = SoundServer::nameOf(kind).toLatin1();
+            QTest::addRow("title music on %s", server.constData())
+                << kind << u"ADVENTUR.mid"_qs << QStringList() << u"click Form2 Image46"_qs;
+            QTest::addRow("turn music on %s", server.constData())
+                << kind << u"FUTURE.MID"_qs
+                << QStringList {u"click Form2 Label1"_qs, u"navi"_qs, u"click Form1 Picture37"_qs}
+                << u"click Form1 Command2"_qs;
+        }
     }
 
     void heardWithoutGap()
     {
+        QFETCH(SoundServer::Kind, kind);
         QFETCH(QString, file);
         QFETCH(QStringList, steps);
         QFETCH(QString, quit);
         // Compared sample for sample from the tune's first frame: the sink must never take
         // back what its monitor may have recorded.
-        SoundServer server(SoundServer::Rewinds::Never);
+        SoundServer server(kind, SoundServer::Rewinds::Never);
         QVERIFY2(server.isRunning(), qPrintable(server.failure()));
         BusyProcesses load(kBusyProcesses);
         QCOMPARE(load.running(), kBusyProcesses);

@@ -1,5 +1,6 @@
 // Quitting while the sound server has stopped answering (frozen with SIGSTOP): the game, which
-// runs beside the test as a client of the rig's server, ends within a second of the click,
+// runs beside the test as a client of the rig's server (PulseAudio, and PipeWire with its
+// PulseAudio service), ends within a second of the click,
 // prints nothing, and leaves nothing connected once the server goes on. However many
 // channels open meanwhile, the game makes one connection attempt, not one per channel.
 #include "game_under_test.h"
@@ -7,6 +8,8 @@
 #include "sound_server.h"
 
 #include <QTest>
+
+#include <array>
 
 using namespace corsalba;
 using namespace corsalba::testing;
@@ -23,6 +26,7 @@ const QStringList kToTheBoard {u"click Form2 Label1"_qs, u"navi"_qs};
 const QStringList kTurnClaims {u"click Form1 Picture37"_qs, u"click Form1 Picture38"_qs, u"click Form1 Picture37"_qs,
                                u"click Form1 Picture38"_qs};
 
+constexpr std::array kServers {SoundServer::Kind::PulseAudio, SoundServer::Kind::PipeWire};
 bool play(GameUnderTest& game, const QStringList& steps)
 {
     for (const QString& step : steps) {
@@ -40,24 +44,30 @@ class RigQuitTest : public QObject {
 private slots:
     void quitsAtOnce_data()
     {
+        QTest::addColumn<SoundServer::Kind>("kind");
         QTest::addColumn<bool>("frozenFromTheStart"); // before the game first connects
         QTest::addColumn<QStringList>("beforeFreezing");
         QTest::addColumn<QStringList>("whileFrozen");
         QTest::addColumn<QString>("quit");
-        QTest::newRow("title music playing") << false << QStringList() << QStringList() << u"click Form2 Image46"_qs;
-        QTest::newRow("channels opened while frozen")
-            << false << kToTheBoard << kTurnClaims << u"click Form1 Command2"_qs;
-        QTest::newRow("frozen before the first connection")
-            << true << QStringList() << kToTheBoard + kTurnClaims << u"click Form1 Command2"_qs;
+        for (SoundServer::Kind kind : kServers) {
+            const QByteArray server = SoundServer::nameOf(kind).toLatin1();
+            QTest::addRow("title music playing on %s", server.constData())
+                << kind << false << QStringList() << QStringList() << u"click Form2 Image46"_qs;
+            QTest::addRow("channels opened while %s is frozen", server.constData())
+                << kind << false << kToTheBoard << kTurnClaims << u"click Form1 Command2"_qs;
+            QTest::addRow("%s frozen before the first connection", server.constData())
+                << kind << true << QStringList() << kToTheBoard + kTurnClaims << u"click Form1 Command2"_qs;
+        }
     }
 
     void quitsAtOnce()
     {
+        QFETCH(SoundServer::Kind, kind);
         QFETCH(bool, frozenFromTheStart);
         QFETCH(QStringList, beforeFreezing);
         QFETCH(QStringList, whileFrozen);
         QFETCH(QString, quit);
-        SoundServer server;
+        SoundServer server(kind);
         QVERIFY2(server.isRunning(), qPrintable(server.failure()));
         if (frozenFromTheStart)
             server.freeze();
@@ -85,9 +95,17 @@ private slots:
 
     // Channels keep opening while the server does not answer: once it goes on, the game turns
     // out to have made exactly one connection.
+    void oneConnectionAttempt_data()
+    {
+        QTest::addColumn<SoundServer::Kind>("kind");
+        for (SoundServer::Kind kind : kServers)
+            QTest::newRow(qPrintable(SoundServer::nameOf(kind))) << kind;
+    }
+
     void oneConnectionAttempt()
     {
-        SoundServer server;
+        QFETCH(SoundServer::Kind, kind);
+        SoundServer server(kind);
         QVERIFY2(server.isRunning(), qPrintable(server.failure()));
         server.freeze();
         GameUnderTest game(server);
