@@ -167,6 +167,22 @@ private:
         return where;
     }
 
+    // The title screen as the program starts it, or the board a click on the title opens, and
+    // where it shows; a null place if it does not.
+    void openScreen(Program& program, bool board, FormWindow*& window, QRect& where)
+    {
+        window = &program.title().window();
+        where = shownAt(*window);
+        if (where.isNull() || !board)
+            return;
+        clickAt(where.topLeft() + centreOf(*window, form2::nameZone));
+        where = {};
+        if (!QTest::qWaitFor([&] { return program.board().isLoaded(); }, kWindowSystemMilliseconds))
+            return;
+        window = &program.board().window();
+        where = shownAt(*window);
+    }
+
     // A click of the left button at a point of the screen.
     void clickAt(QPoint global)
     {
@@ -215,17 +231,10 @@ private slots:
         QFETCH(bool, onTheBoard);
         QFETCH(QString, control);
         ProgramFixture fixture;
-        Program& program = fixture.program();
-        FormWindow* window = &program.title().window();
-        QRect where = shownAt(*window);
-        QVERIFY2(!where.isNull(), "the title screen did not show");
-        if (onTheBoard) {
-            clickAt(where.topLeft() + centreOf(*window, form2::nameZone));
-            QVERIFY(QTest::qWaitFor([&] { return program.board().isLoaded(); }, kWindowSystemMilliseconds));
-            window = &program.board().window();
-            where = shownAt(*window);
-            QVERIFY2(!where.isNull(), "the board did not show");
-        }
+        FormWindow* window = nullptr;
+        QRect where;
+        openScreen(fixture.program(), onTheBoard, window, where);
+        QVERIFY2(!where.isNull(), "the screen did not show");
         const QCursor hand = pointerFor(QStringLiteral("manina"));
         const QPoint on = where.topLeft() + centreOf(*window, control);
         desktop_.moveTo(on - QPoint(2, 2));
@@ -305,17 +314,10 @@ private slots:
     {
         QFETCH(bool, onTheBoard);
         ProgramFixture fixture;
-        Program& program = fixture.program();
-        FormWindow* window = &program.title().window();
-        QRect where = shownAt(*window);
-        QVERIFY2(!where.isNull(), "the title screen did not show");
-        if (onTheBoard) {
-            clickAt(where.topLeft() + centreOf(*window, form2::nameZone));
-            QVERIFY(QTest::qWaitFor([&] { return program.board().isLoaded(); }, kWindowSystemMilliseconds));
-            window = &program.board().window();
-            where = shownAt(*window);
-            QVERIFY2(!where.isNull(), "the board did not show");
-        }
+        FormWindow* window = nullptr;
+        QRect where;
+        openScreen(fixture.program(), onTheBoard, window, where);
+        QVERIFY2(!where.isNull(), "the screen did not show");
         // The maximise box of the frame Qt draws on Wayland.
         clickAt(QPoint(where.right() - kMaximiseBoxFromRight, where.top() - kTitleBarHeight / 2));
         settle(kCompositorMilliseconds);
