@@ -8,8 +8,8 @@
 
 #include <QByteArray>
 
-#include <memory>
 #include <functional>
+#include <memory>
 #include <span>
 
 namespace corsalba::sound {
@@ -83,7 +83,6 @@ private:
     bool startSeen_ = false;      // a tick before the end, so the latest play's own
     bool endReached_ = false;
     bool endReported_ = false;
-
 };
 
 } // namespace corsalba::sound

@@ -28,12 +28,6 @@ float loudness(float left, float right)
 
 } // namespace
 
-void ChannelMixer::letGo(std::shared_ptr<ChannelEngine> engine)
-{
-    // Deleting a synth takes longer than an audio block can spare.
-    worker_.post(EngineWorker::Job([released = std::move(engine)] {}));
-}
-
 void ChannelMixer::play(std::shared_ptr<ChannelEngine> engine, qint32 from, Ticket ticket, bool cut)
 {
     post({Action::Play, std::move(engine), from, std::move(ticket), cut});
@@ -54,7 +48,7 @@ void ChannelMixer::release(std::shared_ptr<ChannelEngine> engine)
         }
         std::erase_if(posted_, [&engine](const Command& command) { return command.engine == engine; });
     }
-    letGo(std::move(engine));
+    worker_.letGo(std::move(engine));
 }
 
 void ChannelMixer::post(Command command)
@@ -89,7 +83,7 @@ void ChannelMixer::mix(std::span<float> left, std::span<float> right)
     std::erase_if(voices_, [this](Voice& voice) {
         if (voice.sounding || voice.afterFade != AfterFade::Release)
             return false;
-        letGo(std::move(voice.engine));
+        worker_.letGo(std::move(voice.engine));
         return true;
     });
     limit(left, right);
@@ -144,7 +138,7 @@ void ChannelMixer::apply(Command& command)
     if (command.action == Action::Release && !std::ranges::any_of(voices_, [&command](const Voice& voice) {
             return voice.engine == command.engine;
         })) {
-        letGo(std::move(command.engine)); // never sounded
+        worker_.letGo(std::move(command.engine)); // never sounded
         return;
     }
     Voice& voice = voiceOf(command.engine);

@@ -76,7 +76,6 @@ private:
     void endFade(Voice& voice);
     void renderInto(Voice& voice, std::span<float> left, std::span<float> right);
     void limit(std::span<float> left, std::span<float> right);
-    void letGo(std::shared_ptr<ChannelEngine> engine);
 
     EngineWorker& worker_;
     PlayEnds ends_;

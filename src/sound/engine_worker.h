@@ -29,6 +29,13 @@ public:
     void start();
     // Any thread, the output's included: it never waits for the worker.
     void post(Job job);
+    // Deletes what it is given on the worker: deleting a synth takes longer than an audio
+    // block, or a click, can spare. Any thread.
+    template <typename Owner> // a unique or shared pointer
+    void letGo(Owner owner)
+    {
+        post(Job([released = std::move(owner)] {}));
+    }
     // Blocks until every job posted so far has run; starts the worker if need be. For
     // offline rendering, tests and the end of the output.
     void waitUntilIdle();

@@ -121,7 +121,7 @@ void FluidSynthDevice::adoptEngine()
         return; // already taken
     if (!delivered->build.isCurrent()) {
         if (delivered->engine)
-            letGo(std::move(delivered->engine));
+            worker_.letGo(std::move(delivered->engine));
         return;
     }
     if (!delivered->engine) {
@@ -145,12 +145,7 @@ void FluidSynthDevice::releaseEngine()
     if (engine_)
         mixer_.release(std::move(engine_));
     if (undelivered && undelivered->engine)
-        letGo(std::move(undelivered->engine));
-}
-
-void FluidSynthDevice::letGo(std::shared_ptr<ChannelEngine> engine)
-{
-    worker_.post(EngineWorker::Job([released = std::move(engine)] {}));
+        worker_.letGo(std::move(undelivered->engine));
 }
 
 void FluidSynthDevice::start(qint32 fromTick)

@@ -60,7 +60,6 @@ private:
     void requestEngine();
     void adoptEngine();
     void releaseEngine();
-    void letGo(std::shared_ptr<ChannelEngine> engine);
     void playReachedEnd();
 
     QObject context_; // ends the wait for the output when the device goes away

@@ -43,7 +43,6 @@ public:
     SoundServer& operator=(const SoundServer&) = delete;
 
     static QString nameOf(Kind kind);
-    Kind kind() const { return kind_; }
     bool isRunning() const { return running_; }
     // Why the server did not come up; empty while it runs.
     const QString& failure() const { return failure_; }

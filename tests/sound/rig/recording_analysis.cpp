@@ -87,6 +87,16 @@ std::vector<Gap> gapsIn(const Recording& recording, qsizetype from, qsizetype to
     return gaps;
 }
 
+QString describeGaps(const std::vector<Gap>& gaps, qsizetype from)
+{
+    QString description = QStringLiteral("%1 gaps:").arg(gaps.size());
+    for (const Gap& gap : gaps)
+        description += QStringLiteral(" %1 ms at %2 s;")
+                           .arg(millisecondsIn(gap.frames), 0, 'f', 1)
+                           .arg(millisecondsIn(gap.at - from) / 1000, 0, 'f', 2);
+    return description;
+}
+
 qsizetype referenceOnset(const Recording& recording, qsizetype from, qsizetype to)
 {
     for (qsizetype frame = std::max<qsizetype>(from, 0); frame < std::min(to, recording.frames()); ++frame) {

@@ -3,7 +3,7 @@
 #include "offline_channels.h"
 #include "sink_recorder.h"
 
-#include <QtGlobal>
+#include <QString>
 
 #include <vector>
 
@@ -30,6 +30,8 @@ struct Gap {
     qsizetype frames = 0;
 };
 std::vector<Gap> gapsIn(const Recording& recording, qsizetype from, qsizetype to, qsizetype minFrames);
+// "<n> gaps: <length> ms at <time> s; ...", the times counted from frame `from`.
+QString describeGaps(const std::vector<Gap>& gaps, qsizetype from);
 
 // The first frame in [from, to) where the reference channel sounds; -1 if none.
 qsizetype referenceOnset(const Recording& recording, qsizetype from, qsizetype to);

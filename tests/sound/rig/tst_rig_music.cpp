@@ -117,10 +117,7 @@ private slots:
         QVERIFY2(end <= recording.frames(), qPrintable(u"only %1 s recorded"_qs.arg(millisecondsIn(recording.frames()) / 1000)));
 
         const std::vector<Gap> gaps = gapsIn(recording, start, end, kShortestGapFrames);
-        QString gapList;
-        for (const Gap& gap : gaps)
-            gapList += u" %1 ms at %2 s;"_qs.arg(millisecondsIn(gap.frames), 0, 'f', 1).arg(millisecondsIn(gap.at - start) / 1000, 0, 'f', 2);
-        QVERIFY2(gaps.empty(), qPrintable(u"%1 gaps:"_qs.arg(gaps.size()) + gapList));
+        QVERIFY2(gaps.empty(), qPrintable(describeGaps(gaps, start)));
 
         // Up to the loop point the recording is the rendering itself, sample for sample.
         const qsizetype firstPass = std::min(end, start + framesIn(tuneSeconds));

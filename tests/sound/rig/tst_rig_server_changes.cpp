@@ -109,10 +109,8 @@ private slots:
         const double afterMove = double(recording.nanosecondsAt(there) - moved) / 1e6;
         const qsizetype listened = recording.frameAt(moved) + framesIn(kListenMilliseconds / 1000.0) - framesIn(0.5);
         const std::vector<Gap> gaps = gapsIn(recording, there, listened, kShortestGapFrames);
-        QString gapList;
-        for (const Gap& gap : gaps)
-            gapList += u" %1 ms at %2 ms;"_qs.arg(millisecondsIn(gap.frames), 0, 'f', 1).arg(millisecondsIn(gap.at - there), 0, 'f', 0);
-        qInfo("heard on the other sink %.1f ms after the move; %zu gaps after:%s", afterMove, gaps.size(), qPrintable(gapList));
+        const QString gapList = describeGaps(gaps, there);
+        qInfo("heard on the other sink %.1f ms after the move; after it %s", afterMove, qPrintable(gapList));
         QVERIFY2(gaps.empty(), qPrintable(gapList));
     }
 };
