@@ -33,6 +33,11 @@ constexpr double kReferenceHertz = 1000.0;
 constexpr double kReferenceSeconds = 0.04;
 constexpr double kReferenceLevel = 0.25;
 
+// The steady tone: a quiet sine around a level above zero, so that no sample of it is zero.
+constexpr double kSteadyHertz = 70.0;
+constexpr float kSteadyLevel = 0.1f;
+constexpr float kSteadySwing = 0.05f;
+
 // PulseAudio: no remixing (a stereo stream stays on the front channels, a mono one on the
 // channel its map names), float samples at the program's rate: the sink holds exactly what
 // was played.
@@ -362,6 +367,34 @@ int SoundServer::moveStreamsOfProcess(qint64 processId, Sink to) const
         moved += ok ? 1 : 0;
     }
     return moved;
+}
+
+SteadyTone::SteadyTone(const SoundServer& server, int bufferMilliseconds)
+{
+    std::vector<float> samples(std::size_t(kSeconds * SoundServer::kSampleRate));
+    for (std::size_t frame = 0; frame < samples.size(); ++frame)
+        samples[frame] = kSteadyLevel
+                         + kSteadySwing * float(std::sin(2.0 * std::numbers::pi * kSteadyHertz * double(frame) / SoundServer::kSampleRate));
+    const auto bytes = qint64(samples.size() * sizeof(float));
+    if (!samples_.open() || samples_.write(reinterpret_cast<const char*>(samples.data()), bytes) != bytes || !samples_.flush())
+        return;
+    client_.setProcessEnvironment(server.clientEnvironment());
+    client_.setStandardOutputFile(QProcess::nullDevice());
+    client_.setStandardErrorFile(QProcess::nullDevice());
+    client_.start(QStringLiteral("pacat"),
+                  {QStringLiteral("--device=") + server.sinkName(), QStringLiteral("--raw"), QStringLiteral("--format=float32le"),
+                   QStringLiteral("--rate=%1").arg(SoundServer::kSampleRate), QStringLiteral("--channels=1"),
+                   QStringLiteral("--channel-map=rear-center"), QStringLiteral("--latency-msec=%1").arg(bufferMilliseconds),
+                   samples_.fileName()});
+    client_.waitForStarted(kToolMilliseconds);
+}
+
+SteadyTone::~SteadyTone()
+{
+    if (client_.state() == QProcess::NotRunning)
+        return;
+    client_.kill();
+    client_.waitForFinished(kStopMilliseconds);
 }
 
 } // namespace corsalba::testing

@@ -4,6 +4,7 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 
 #include <memory>
 #include <vector>
@@ -88,6 +89,26 @@ private:
     bool running_ = false;
     bool frozen_ = false;
     QString failure_;
+};
+
+// A plain client (pacat) beside the program: it plays a steady tone, never exactly zero, on the
+// reference channel of the program's sink, with a buffer as long as the program's, from
+// construction for as long as it lives (at most kSeconds). Where the tone falls silent too, the
+// server lost the sound of every stream, not only the program's.
+class SteadyTone {
+public:
+    static constexpr double kSeconds = 60.0;
+
+    SteadyTone(const SoundServer& server, int bufferMilliseconds);
+    ~SteadyTone();
+    SteadyTone(const SteadyTone&) = delete;
+    SteadyTone& operator=(const SteadyTone&) = delete;
+
+    bool isPlaying() const { return client_.state() == QProcess::Running; }
+
+private:
+    QTemporaryFile samples_;
+    QProcess client_;
 };
 
 } // namespace corsalba::testing

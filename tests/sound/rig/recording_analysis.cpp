@@ -69,13 +69,17 @@ Loudness loudnessOf(const std::vector<float>& left, const std::vector<float>& ri
     return loudness;
 }
 
-std::vector<Gap> gapsIn(const Recording& recording, qsizetype from, qsizetype to, qsizetype minFrames)
+std::vector<Gap> gapsIn(const Recording& recording, qsizetype from, qsizetype to, qsizetype minFrames, Source source)
 {
+    const auto silentAt = [&](qsizetype frame) {
+        return source == Source::Program ? recording.left[frame] == 0.0f && recording.right[frame] == 0.0f
+                                         : recording.reference[frame] == 0.0f;
+    };
     std::vector<Gap> gaps;
     to = std::min(to, recording.frames());
     qsizetype runStart = -1;
     for (qsizetype frame = std::max<qsizetype>(from, 0); frame <= to; ++frame) {
-        const bool silent = frame < to && recording.left[frame] == 0.0f && recording.right[frame] == 0.0f;
+        const bool silent = frame < to && silentAt(frame);
         if (silent && runStart < 0)
             runStart = frame;
         if (!silent && runStart >= 0) {

@@ -23,13 +23,15 @@ struct Loudness {
 Loudness loudnessOf(const std::vector<float>& left, const std::vector<float>& right, qsizetype from, qsizetype to);
 Loudness loudnessOf(const Recording& recording, qsizetype from, qsizetype to);
 
-// Where both channels of the program's output are exactly zero for at least minFrames:
-// what a stream that ran dry leaves in the sink.
+// Where both channels of the program's output (or the reference channel) are exactly zero for
+// at least minFrames: what a stream that ran dry leaves in the sink.
 struct Gap {
     qsizetype at = 0;
     qsizetype frames = 0;
 };
-std::vector<Gap> gapsIn(const Recording& recording, qsizetype from, qsizetype to, qsizetype minFrames);
+enum class Source { Program, Reference };
+std::vector<Gap> gapsIn(const Recording& recording, qsizetype from, qsizetype to, qsizetype minFrames,
+                        Source source = Source::Program);
 // "<n> gaps: <length> ms at <time> s; ...", the times counted from frame `from`.
 QString describeGaps(const std::vector<Gap>& gaps, qsizetype from);
 

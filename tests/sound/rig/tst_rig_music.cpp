@@ -5,6 +5,11 @@
 // renders it, without a gap, restarting at its loop point within one buffer, at the level of
 // desktop sound and never clipped.
 //
+// A plain client plays a steady tone beside the game, with the game's buffer, on the same sink:
+// on a machine that is busier still, PipeWire now and then loses a cycle of its graph for every
+// stream, a plain client's as well, and only a silence that the plain client does not share is
+// the game's. The recording is compared sample for sample up to the first such loss.
+//
 // ctest runs each row as a test of its own, so that the two recordings run side by side.
 #include "busy_processes.h"
 #include "game_under_test.h"
@@ -97,6 +102,8 @@ private slots:
         QCOMPARE(load.running(), kBusyProcesses);
         SinkRecorder recorder(server);
         QVERIFY(recorder.isRecording());
+        const SteadyTone plainClient(server, int(millisecondsIn(sound::PulseOutput::kBufferFrames)));
+        QVERIFY(plainClient.isPlaying());
         GameUnderTest game(server);
         qint64 cue = game.startedNanoseconds();
         QVERIFY(cue != 0);
@@ -116,12 +123,22 @@ private slots:
         const qsizetype end = start + framesIn(kListenSeconds);
         QVERIFY2(end <= recording.frames(), qPrintable(u"only %1 s recorded"_qs.arg(millisecondsIn(recording.frames()) / 1000)));
 
-        const std::vector<Gap> gaps = gapsIn(recording, start, end, kShortestGapFrames);
-        QVERIFY2(gaps.empty(), qPrintable(describeGaps(gaps, start)));
+        const std::vector<Gap> lostByServer = gapsIn(recording, start, end, kShortestGapFrames, Source::Reference);
+        const auto sharedWithPlainClient = [&](const Gap& gap) {
+            return std::ranges::any_of(lostByServer, [&](const Gap& lost) {
+                return gap.at < lost.at + lost.frames && lost.at < gap.at + gap.frames;
+            });
+        };
+        std::vector<Gap> gaps = gapsIn(recording, start, end, kShortestGapFrames);
+        std::erase_if(gaps, sharedWithPlainClient);
+        QVERIFY2(gaps.empty(), qPrintable(describeGaps(gaps, start) + u" (the plain client sounded)"_qs));
+        if (!lostByServer.empty())
+            qInfo("lost by the server for every stream, %s", qPrintable(describeGaps(lostByServer, start)));
 
         // Up to the loop point the recording is the rendering itself, sample for sample.
         const qsizetype firstPass = std::min(end, start + framesIn(tuneSeconds));
-        const std::vector<float> difference = residual(recording, expected, start, start, firstPass);
+        const qsizetype compared = lostByServer.empty() ? firstPass : std::min(firstPass, lostByServer.front().at);
+        const std::vector<float> difference = residual(recording, expected, start, start, compared);
         const float largestDifference = std::ranges::max(difference, {}, [](float value) { return std::abs(value); });
         QCOMPARE(std::abs(largestDifference), 0.0f);
 
