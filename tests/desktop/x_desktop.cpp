@@ -21,6 +21,20 @@ constexpr int kKeyboardMapMilliseconds = 100;
 // The longest a nested compositor is waited for to pass a pointer move on.
 constexpr int kNestedMoveMilliseconds = 300;
 
+// Where the server has the pointer, on its root window.
+QPoint pointerOn(Display* display)
+{
+    Window root = None;
+    Window child = None;
+    int x = 0;
+    int y = 0;
+    int windowX = 0;
+    int windowY = 0;
+    unsigned int buttons = 0;
+    XQueryPointer(display, DefaultRootWindow(display), &root, &child, &x, &y, &windowX, &windowY, &buttons);
+    return {x, y};
+}
+
 } // namespace
 
 XDesktop::XDesktop() : display_(XOpenDisplay(nullptr)), input_(display_)
@@ -147,40 +161,35 @@ void XDesktop::moveTo(QPoint global)
         XTestFakeMotionEvent(input_, -1, step.x(), step.y(), CurrentTime);
         XSync(input_, False);
         const QPoint onDesktop = step - desktopOrigin();
-        (void)QTest::qWaitFor(
-            [&] {
-                Window root = None;
-                Window child = None;
-                int x = 0;
-                int y = 0;
-                int windowX = 0;
-                int windowY = 0;
-                unsigned int buttons = 0;
-                XQueryPointer(display_, DefaultRootWindow(display_), &root, &child, &x, &y, &windowX, &windowY,
-                              &buttons);
-                return QPoint(x, y) == onDesktop;
-            },
-            kNestedMoveMilliseconds);
+        (void)QTest::qWaitFor([&] { return pointerOn(display_) == onDesktop; }, kNestedMoveMilliseconds);
     }
+}
+
+void XDesktop::buttonEvent(int button, bool down)
+{
+    XTestFakeButtonEvent(input_, unsigned(button), down ? True : False, CurrentTime);
+    XSync(input_, False);
 }
 
 void XDesktop::press(int button)
 {
-    XTestFakeButtonEvent(input_, unsigned(button), True, CurrentTime);
-    XSync(input_, False);
+    // A window that has just appeared under a still pointer gets a nested compositor's press
+    // only once the pointer moves; a hand is never quite still.
+    if (input_ != display_)
+        moveTo(pointerOn(input_));
+    buttonEvent(button, true);
 }
 
 void XDesktop::release(int button)
 {
-    XTestFakeButtonEvent(input_, unsigned(button), False, CurrentTime);
-    XSync(input_, False);
+    buttonEvent(button, false);
 }
 
 void XDesktop::click(QPoint global, int button)
 {
     moveTo(global);
-    press(button);
-    release(button);
+    buttonEvent(button, true);
+    buttonEvent(button, false);
 }
 
 void XDesktop::keyCodeEvent(unsigned char code, bool down)

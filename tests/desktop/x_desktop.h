@@ -77,6 +77,7 @@ private:
     QString textProperty(unsigned long window, const char* property) const;
     QList<unsigned long> numbersProperty(unsigned long window, const char* property, unsigned long type) const;
     void sendToRoot(unsigned long window, const char* message, long first, long second);
+    void buttonEvent(int button, bool down);
     void keyEvent(const char* key, bool down);
     void keyCodeEvent(unsigned char code, bool down);
 
