@@ -43,6 +43,7 @@ constexpr qsizetype kShortestGapFrames = 8; // even a fraction of a millisecond 
 constexpr double kTargetLufs = -18.0;
 constexpr double kLufsTolerance = 1.0;
 constexpr double kOpeningSeconds = 0.5; // of a tune, to find where it starts again at its loop point
+constexpr qsizetype kInterleaved = 2;   // channels in a residual
 
 double lengthInSeconds(const QString& name)
 {
@@ -139,8 +140,11 @@ private slots:
         const qsizetype firstPass = std::min(end, start + framesIn(tuneSeconds));
         const qsizetype compared = lostByServer.empty() ? firstPass : std::min(firstPass, lostByServer.front().at);
         const std::vector<float> difference = residual(recording, expected, start, start, compared);
-        const float largestDifference = std::ranges::max(difference, {}, [](float value) { return std::abs(value); });
-        QCOMPARE(std::abs(largestDifference), 0.0f);
+        const auto firstDifference = std::ranges::find_if(difference, [](float value) { return value != 0.0f; });
+        const qsizetype differingFrame = (firstDifference - difference.begin()) / kInterleaved;
+        QVERIFY2(firstDifference == difference.end(),
+                 qPrintable(u"the recording departs from the rendering %1 s into the music"_qs
+                                .arg(millisecondsIn(differingFrame) / 1000, 0, 'f', 4)));
 
         if (firstPass < end) {
             const qsizetype restart = bestMatch(recording, expected, firstPass - sound::PulseOutput::kBufferFrames,
