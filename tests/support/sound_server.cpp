@@ -372,11 +372,14 @@ int SoundServer::moveStreamsOfProcess(qint64 processId, Sink to) const
 SteadyTone::SteadyTone(const SoundServer& server, int bufferMilliseconds)
 {
     std::vector<float> samples(std::size_t(kSeconds * SoundServer::kSampleRate));
-    for (std::size_t frame = 0; frame < samples.size(); ++frame)
-        samples[frame] = kSteadyLevel
-                         + kSteadySwing * float(std::sin(2.0 * std::numbers::pi * kSteadyHertz * double(frame) / SoundServer::kSampleRate));
+    for (std::size_t frame = 0; frame < samples.size(); ++frame) {
+        const double phase = 2.0 * std::numbers::pi * kSteadyHertz * double(frame) / SoundServer::kSampleRate;
+        samples[frame] = kSteadyLevel + kSteadySwing * float(std::sin(phase));
+    }
     const auto bytes = qint64(samples.size() * sizeof(float));
-    if (!samples_.open() || samples_.write(reinterpret_cast<const char*>(samples.data()), bytes) != bytes || !samples_.flush())
+    const bool written = samples_.open() && samples_.write(reinterpret_cast<const char*>(samples.data()), bytes) == bytes
+                         && samples_.flush();
+    if (!written)
         return;
     client_.setProcessEnvironment(server.clientEnvironment());
     client_.setStandardOutputFile(QProcess::nullDevice());

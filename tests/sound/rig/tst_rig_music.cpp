@@ -124,7 +124,11 @@ private slots:
         const qsizetype end = start + framesIn(kListenSeconds);
         QVERIFY2(end <= recording.frames(), qPrintable(u"only %1 s recorded"_qs.arg(millisecondsIn(recording.frames()) / 1000)));
 
+        // A lost cycle is shorter than a buffer; a longer silence of the tone is the plain
+        // client's own, and would excuse anything.
         const std::vector<Gap> lostByServer = gapsIn(recording, start, end, kShortestGapFrames, Source::Reference);
+        QVERIFY2(std::ranges::all_of(lostByServer, [](const Gap& lost) { return lost.frames < sound::PulseOutput::kBufferFrames; }),
+                 qPrintable(u"the plain client fell silent, "_qs + describeGaps(lostByServer, start)));
         const auto sharedWithPlainClient = [&](const Gap& gap) {
             return std::ranges::any_of(lostByServer, [&](const Gap& lost) {
                 return gap.at < lost.at + lost.frames && lost.at < gap.at + gap.frames;
