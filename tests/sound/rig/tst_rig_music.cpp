@@ -135,6 +135,12 @@ private slots:
             });
         };
         std::vector<Gap> gaps = gapsIn(recording, start, end, kShortestGapFrames);
+        // The first frame the server lost, as the program's channels or the tone's show it.
+        qsizetype firstLost = lostByServer.empty() ? end : lostByServer.front().at;
+        for (const Gap& gap : gaps) {
+            if (sharedWithPlainClient(gap))
+                firstLost = std::min(firstLost, gap.at);
+        }
         std::erase_if(gaps, sharedWithPlainClient);
         QVERIFY2(gaps.empty(), qPrintable(describeGaps(gaps, start) + u" (the plain client sounded)"_qs));
         if (!lostByServer.empty())
@@ -142,7 +148,7 @@ private slots:
 
         // Up to the loop point the recording is the rendering itself, sample for sample.
         const qsizetype firstPass = std::min(end, start + framesIn(tuneSeconds));
-        const qsizetype compared = lostByServer.empty() ? firstPass : std::min(firstPass, lostByServer.front().at);
+        const qsizetype compared = std::min(firstPass, firstLost);
         const std::vector<float> difference = residual(recording, expected, start, start, compared);
         const auto firstDifference = std::ranges::find_if(difference, [](float value) { return value != 0.0f; });
         const qsizetype differingFrame = (firstDifference - difference.begin()) / kInterleaved;
