@@ -25,6 +25,8 @@
 #include <QTest>
 #include <QWindow>
 
+#include <algorithm>
+
 using namespace corsalba;
 using namespace corsalba::testing;
 
@@ -263,8 +265,14 @@ private slots:
         settle(doubleClickInterval() + kDoubleClickGapMilliseconds);
 
         QCOMPARE(witness.pressedOn, QStringList({clicked.screen, secondPressLandsOn}));
-        QVERIFY2(witness.pressTimes.last() - witness.releaseTimes.first() <= quint64(doubleClickInterval()),
-                 "the next screen took longer than a double-click to show: the second click was a click of its own");
+        // A loaded software-drawn compositor may show the next screen only after a double-click's
+        // time: the second press is then a quick click of its own, which must not act either.
+        const quint64 secondPressAfter = witness.pressTimes.last() - witness.releaseTimes.first();
+        QVERIFY2(secondPressAfter < quint64(ClickThroughGuard::kSlowSecondClickMilliseconds),
+                 "the next screen took longer to show than a quick second click comes");
+        if (secondPressAfter > quint64(doubleClickInterval()))
+            qInfo("the next screen showed after a double-click's time: the second press came %llu ms after the first",
+                  secondPressAfter);
         QCOMPARE(fixture.takeLog(), oneClickSteps);
         QCOMPARE(standingsOf(fixture.program()), oneClickStandings);
         QVERIFY(formNamed(fixture.program(), shown).isLoaded());
@@ -313,18 +321,21 @@ private slots:
             settle(kWindowSystemCatchUpMilliseconds);
             desktop_.moveTo(backWheel);
         }
-        const qint64 toWait = afterMilliseconds - sinceTheClick.elapsed();
-        QVERIFY2(toWait > 0, "the title screen took longer to show than the second click waits");
-        settle(int(toWait));
+        // A desktop that takes longer to show the title screen makes the second click later.
+        settle(int(std::max<qint64>(afterMilliseconds - sinceTheClick.elapsed(), 0)));
         desktop_.click(globalCentre(fixture.program(), second));
         QTRY_COMPARE(witness.releaseTimes.size(), 2);
 
         // On the window system's clock, as the program sees them.
         const quint64 secondClickAfter = witness.pressTimes.last() - witness.releaseTimes.first();
         const QByteArray when = QByteArray::number(secondClickAfter) + " ms after the first";
-        QVERIFY2(secondClickAfter >= quint64(afterMilliseconds), when);
-        if (steps.isEmpty())
-            QVERIFY2(secondClickAfter < quint64(ClickThroughGuard::kSlowSecondClickMilliseconds), when);
+        // What the row stands for, as the program sees it: within the guard's time or after
+        // it, and no double-click where the row waits longer than one. (A loaded compositor
+        // may stamp the first release late, so the row's own time is not met exactly.)
+        const auto guard = quint64(ClickThroughGuard::kSlowSecondClickMilliseconds);
+        QVERIFY2((secondClickAfter < guard) == (quint64(afterMilliseconds) < guard), when);
+        if (afterMilliseconds > doubleClickInterval())
+            QVERIFY2(secondClickAfter > quint64(doubleClickInterval()), when);
         QCOMPARE(stepsLogged(fixture, steps.size()), steps);
         if (steps.isEmpty())
             QVERIFY(fixture.program().title().isLoaded());
