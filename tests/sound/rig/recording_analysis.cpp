@@ -164,6 +164,12 @@ qsizetype silentFrom(const std::vector<float>& residual, qsizetype from)
     return from + frames;
 }
 
+qsizetype departureFrom(const std::vector<float>& residual, qsizetype from)
+{
+    const auto departure = std::ranges::find_if(residual, [](float sample) { return sample != 0.0f; });
+    return from + qsizetype(departure - residual.begin()) / kStereo;
+}
+
 qsizetype bestMatch(const Recording& recording, const Rendering& rendering, qsizetype from, qsizetype to,
                     qsizetype length)
 {

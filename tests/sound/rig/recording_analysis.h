@@ -54,6 +54,9 @@ std::vector<float> residual(const Recording& recording, const Rendering& renderi
                             qsizetype to);
 // The first frame from which the residual stays exactly zero up to `to`; `to` if it never does.
 qsizetype silentFrom(const std::vector<float>& residual, qsizetype from);
+// The first frame where the residual is not zero, the residual starting at frame `from`; the
+// frame after its end if there is none.
+qsizetype departureFrom(const std::vector<float>& residual, qsizetype from);
 
 // Where the rendering's opening best matches the recording (normalised cross-correlation),
 // for a start in [from, to).

@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 using namespace corsalba;
 using namespace corsalba::testing;
@@ -43,7 +44,6 @@ constexpr qsizetype kShortestGapFrames = 8; // even a fraction of a millisecond 
 constexpr double kTargetLufs = -18.0;
 constexpr double kLufsTolerance = 1.0;
 constexpr double kOpeningSeconds = 0.5; // of a tune, to find where it starts again at its loop point
-constexpr qsizetype kInterleaved = 2;   // channels in a residual
 
 double lengthInSeconds(const QString& name)
 {
@@ -135,13 +135,12 @@ private slots:
             });
         };
         std::vector<Gap> gaps = gapsIn(recording, start, end, kShortestGapFrames);
+        const auto shared = std::ranges::stable_partition(gaps, std::not_fn(sharedWithPlainClient));
         // The first frame the server lost, as the program's channels or the tone's show it.
         qsizetype firstLost = lostByServer.empty() ? end : lostByServer.front().at;
-        for (const Gap& gap : gaps) {
-            if (sharedWithPlainClient(gap))
-                firstLost = std::min(firstLost, gap.at);
-        }
-        std::erase_if(gaps, sharedWithPlainClient);
+        if (!shared.empty())
+            firstLost = std::min(firstLost, shared.front().at);
+        gaps.erase(shared.begin(), shared.end());
         QVERIFY2(gaps.empty(), qPrintable(describeGaps(gaps, start) + u" (the plain client sounded)"_qs));
         if (!lostByServer.empty())
             qInfo("lost by the server for every stream, %s", qPrintable(describeGaps(lostByServer, start)));
@@ -149,12 +148,9 @@ private slots:
         // Up to the loop point the recording is the rendering itself, sample for sample.
         const qsizetype firstPass = std::min(end, start + framesIn(tuneSeconds));
         const qsizetype compared = std::min(firstPass, firstLost);
-        const std::vector<float> difference = residual(recording, expected, start, start, compared);
-        const auto firstDifference = std::ranges::find_if(difference, [](float value) { return value != 0.0f; });
-        const qsizetype differingFrame = (firstDifference - difference.begin()) / kInterleaved;
-        QVERIFY2(firstDifference == difference.end(),
-                 qPrintable(u"the recording departs from the rendering %1 s into the music"_qs
-                                .arg(millisecondsIn(differingFrame) / 1000, 0, 'f', 4)));
+        const qsizetype departure = departureFrom(residual(recording, expected, start, start, compared), start);
+        QVERIFY2(departure == compared, qPrintable(u"the recording departs from the rendering %1 s into the music"_qs
+                                                       .arg(millisecondsIn(departure - start) / 1000, 0, 'f', 4)));
 
         if (firstPass < end) {
             const qsizetype restart = bestMatch(recording, expected, firstPass - sound::PulseOutput::kBufferFrames,
