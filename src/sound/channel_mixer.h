@@ -4,6 +4,8 @@
 #include "sound/play_ends.h"
 #include "sound/priority_mutex.h"
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -25,12 +27,19 @@ class EngineWorker;
 // full scale), a limiter takes the level down just enough, starting up to kLimiterAttackFrames
 // ahead within the block, and brings it back over kLimiterReleaseFrames. Below the ceiling,
 // as our tunes always are, it leaves every sample exactly as mixed.
+//
+// An output that keeps a deep queue in the sound server may have the mix replayed from an
+// earlier frame (replayFrom): each engine's last kReplayFrames are kept, so that what goes on
+// sounding is mixed again exactly as before, while what the new commands start or cut does so
+// from that frame.
 class ChannelMixer {
 public:
     static constexpr int kFadeFrames = ChannelEngine::kSampleRate / 200; // 5 ms
     static constexpr float kCeiling = 0.9f;                                // about -1 dB of full scale
     static constexpr int kLimiterAttackFrames = ChannelEngine::kSampleRate / 1000; // 1 ms
     static constexpr int kLimiterReleaseFrames = ChannelEngine::kSampleRate / 4;   // 250 ms
+    // How far back the mix can be replayed (186 ms): as much as an output may queue.
+    static constexpr int kReplayFrames = 8192;
 
     // Engines it lets go are released on worker.
     explicit ChannelMixer(EngineWorker& worker) : worker_(worker) {}
@@ -46,8 +55,22 @@ public:
     // do not pile up while the output is held up.
     void release(std::shared_ptr<ChannelEngine> engine);
 
-    // The output's thread: the next left.size() frames of the mix, written over both spans.
+    // The output's thread: the next left.size() frames of the mix, written over both spans,
+    // with the commands posted since.
     void mix(std::span<float> left, std::span<float> right);
+
+    // For an output that replays (the output's thread). Takes the commands posted since, to take
+    // effect with the next mix; true when one of them starts or cuts a sound.
+    bool takeCommands();
+    // wake is called, under the mixer's lock, whenever a command is posted: the output then
+    // takes it without waiting for its next block. Any thread; an empty one stops the calls.
+    void wakeOnCommands(std::function<void()> wake);
+    // The frame the next mix starts at, counted from the first.
+    std::int64_t nextFrame() const { return next_; }
+    // The next mix starts at frame instead, or as near it as the mix can go back: never before
+    // the last change of sound (a start, or the end of a fade) or kReplayFrames before the
+    // furthest frame mixed. Returns the frame it starts at.
+    std::int64_t replayFrom(std::int64_t frame);
 
 private:
     enum class Action { Play, Stop, Release };
@@ -67,20 +90,29 @@ private:
         AfterFade afterFade = AfterFade::Quiet;
         qint32 from = 0;
         Ticket ticket {};
+        // What the engine rendered, for the frames before renderedTo (a ring of kReplayFrames);
+        // a replayed frame comes from here.
+        std::int64_t renderedTo = 0;
+        std::vector<float> renderedLeft = std::vector<float>(kReplayFrames);
+        std::vector<float> renderedRight = std::vector<float>(kReplayFrames);
     };
 
     void post(Command command);
+    bool changesSound(const Command& command) const;
     void apply(Command& command);
     Voice& voiceOf(const std::shared_ptr<ChannelEngine>& engine);
+    void startPlay(Voice& voice, std::int64_t at);
     void fadeOut(Voice& voice, AfterFade then);
-    void endFade(Voice& voice);
+    void endFade(Voice& voice, std::int64_t at);
     void renderInto(Voice& voice, std::span<float> left, std::span<float> right);
+    void engineOutput(Voice& voice, std::int64_t at, std::span<float> left, std::span<float> right);
     void limit(std::span<float> left, std::span<float> right);
 
     EngineWorker& worker_;
     PlayEnds ends_;
     PriorityMutex mutex_;
     std::vector<Command> posted_;
+    std::function<void()> wake_;
     std::vector<const ChannelEngine*> takenUp_; // the engines the output's thread holds
     // The output's thread only.
     std::vector<Command> taken_;
@@ -88,7 +120,11 @@ private:
     std::vector<float> voiceLeft_;
     std::vector<float> voiceRight_;
     std::vector<float> limiterGains_;
-    float limiterGain_ = 1.0f; // where the last block left it
+    float limiterGain_ = 1.0f; // where the last frame left it
+    std::vector<float> limiterGainAt_ = std::vector<float>(kReplayFrames, 1.0f); // a ring, by frame
+    std::int64_t next_ = 0;       // the frame the next mix starts at
+    std::int64_t mixedTo_ = 0;    // the furthest frame mixed, exclusive
+    std::int64_t lastChange_ = 0; // the frame of the latest start, or fade end, of a sound
 };
 
 } // namespace corsalba::sound

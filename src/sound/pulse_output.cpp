@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <utility>
 
+#include <sys/eventfd.h>
+#include <sys/time.h>
+#include <unistd.h>
+
 namespace corsalba::sound {
 
 namespace {
@@ -15,6 +19,16 @@ constexpr const char* kStreamName = "Musica e suoni";
 constexpr int kStereo = 2;
 constexpr std::uint32_t kBytesPerFrame = kStereo * sizeof(float);
 constexpr std::uint32_t kServerDefault = std::uint32_t(-1);
+constexpr std::int64_t kMicrosecondsPerSecond = 1'000'000;
+// Written at once when the sound changes; the server asks for the rest of the queue.
+constexpr std::size_t kChangeFrames = 2 * PulseOutput::kRequestFrames;
+
+std::int64_t microsecondsSince(const timeval& then)
+{
+    timeval now {};
+    gettimeofday(&now, nullptr);
+    return std::int64_t(now.tv_sec - then.tv_sec) * kMicrosecondsPerSecond + (now.tv_usec - then.tv_usec);
+}
 
 bool isOver(pa_context_state_t state)
 {
@@ -52,6 +66,15 @@ bool PulseOutput::start()
         return false;
     pulse_.pa_threaded_mainloop_set_name(mainloop_, kThreadName);
     pulse_.pa_context_set_state_callback(context_, &PulseOutput::onContextState, this);
+    commandsPosted_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (commandsPosted_ < 0)
+        return false;
+    pa_mainloop_api* api = pulse_.pa_threaded_mainloop_get_api(mainloop_);
+    commandsEvent_ = api->io_new(api, commandsPosted_, PA_IO_EVENT_INPUT, &PulseOutput::onCommands, this);
+    mixer_.wakeOnCommands([posted = commandsPosted_] {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = ::write(posted, &one, sizeof one); // full only while already signalled
+    });
     // Never starts a server: with none running the game simply has no sound server.
     return pulse_.pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0
            && pulse_.pa_threaded_mainloop_start(mainloop_) >= 0;
@@ -59,9 +82,14 @@ bool PulseOutput::start()
 
 PulseOutput::~PulseOutput()
 {
+    mixer_.wakeOnCommands({});
     if (!mainloop_)
         return;
     pulse_.pa_threaded_mainloop_lock(mainloop_);
+    if (commandsEvent_) {
+        pa_mainloop_api* api = pulse_.pa_threaded_mainloop_get_api(mainloop_);
+        api->io_free(commandsEvent_);
+    }
     if (stream_) {
         pulse_.pa_stream_set_state_callback(stream_, nullptr, nullptr);
         pulse_.pa_stream_set_write_callback(stream_, nullptr, nullptr);
@@ -76,6 +104,8 @@ PulseOutput::~PulseOutput()
     pulse_.pa_threaded_mainloop_unlock(mainloop_);
     pulse_.pa_threaded_mainloop_stop(mainloop_);
     pulse_.pa_threaded_mainloop_free(mainloop_);
+    if (commandsPosted_ >= 0)
+        close(commandsPosted_);
 }
 
 // libpulse's thread, as are all the callbacks below.
@@ -100,14 +130,14 @@ void PulseOutput::openStream()
     }
     pulse_.pa_stream_set_state_callback(stream_, &PulseOutput::onStreamState, this);
     pulse_.pa_stream_set_write_callback(stream_, &PulseOutput::onWritable, this);
-    // The whole way to the speakers holds kBufferFrames: the server sizes its own part to fit,
-    // and asks for more whenever kRequestFrames have played.
+    // The server queues kBufferFrames, plays kRequestFrames ahead of the speakers, and asks for
+    // more whenever kRequestFrames have played. Its timing tells where it reads.
     const pa_buffer_attr buffer {.maxlength = kServerDefault,
                                  .tlength = kBufferFrames * kBytesPerFrame,
                                  .prebuf = kServerDefault,
                                  .minreq = kRequestFrames * kBytesPerFrame,
                                  .fragsize = kServerDefault};
-    const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY);
+    const auto flags = pa_stream_flags_t(PA_STREAM_EARLY_REQUESTS | PA_STREAM_AUTO_TIMING_UPDATE);
     if (pulse_.pa_stream_connect_playback(stream_, nullptr, &buffer, flags, nullptr, nullptr) < 0)
         fail();
 }
@@ -116,8 +146,10 @@ void PulseOutput::onStreamState(pa_stream* stream, void* data)
 {
     auto* output = static_cast<PulseOutput*>(data);
     const pa_stream_state_t state = output->pulse_.pa_stream_get_state(stream);
-    if (state == PA_STREAM_READY)
+    if (state == PA_STREAM_READY) {
+        output->playing_ = true;
         output->report_(Event::Ready);
+    }
     else if (isOver(state))
         output->fail();
 }
@@ -130,53 +162,72 @@ void PulseOutput::fail()
 
 void PulseOutput::onWritable(pa_stream*, size_t bytes, void* data)
 {
-    static_cast<PulseOutput*>(data)->write(bytes);
+    auto* output = static_cast<PulseOutput*>(data);
+    output->takeCommands();
+    output->write(bytes / kBytesPerFrame);
 }
 
-// Everything the stream holds is silence: the server drops it, also from what its sink has
-// mixed ahead, and the sound written next plays as soon as the buffer has filled again.
-void PulseOutput::dropQueuedSilence()
+void PulseOutput::onCommands(pa_mainloop_api*, pa_io_event*, int fd, pa_io_event_flags_t, void* data)
 {
-    if (pa_operation* flush = pulse_.pa_stream_flush(stream_, nullptr, nullptr))
-        pulse_.pa_operation_unref(flush);
+    std::uint64_t posted = 0;
+    [[maybe_unused]] const ssize_t read = ::read(fd, &posted, sizeof posted);
+    static_cast<PulseOutput*>(data)->takeCommands();
 }
 
-void PulseOutput::write(size_t bytes)
+// What the commands start or cut is written over the queue from just ahead of where the server
+// reads; what the queue held before that plays as it was.
+void PulseOutput::takeCommands()
 {
-    while (bytes >= kBytesPerFrame) {
+    if (!playing_ || !mixer_.takeCommands())
+        return;
+    const std::optional<std::int64_t> reading = serverReadFrame();
+    if (!reading)
+        return; // they are heard after what is queued
+    const std::int64_t queuedTo = mixer_.nextFrame();
+    if (mixer_.replayFrom(*reading + kChangeAheadFrames) < queuedTo)
+        write(kChangeFrames, true);
+}
+
+// Where the server reads the stream now, as the mixer's frame; none before it has told.
+std::optional<std::int64_t> PulseOutput::serverReadFrame() const
+{
+    const pa_timing_info* timing = pulse_.pa_stream_get_timing_info(stream_);
+    if (!timing || timing->read_index_corrupt || streamStart_ < 0)
+        return std::nullopt;
+    std::int64_t frames = timing->read_index / std::int64_t(kBytesPerFrame);
+    if (timing->playing)
+        frames += std::max<std::int64_t>(0, microsecondsSince(timing->timestamp)) * ChannelEngine::kSampleRate / kMicrosecondsPerSecond;
+    return streamStart_ + frames;
+}
+
+// replacing: the first frame goes where the mixer stands, not after the last one written.
+void PulseOutput::write(std::size_t frames, bool replacing)
+{
+    if (streamStart_ < 0)
+        streamStart_ = mixer_.nextFrame();
+    while (frames > 0) {
         void* buffer = nullptr;
-        size_t granted = bytes;
+        size_t granted = frames * kBytesPerFrame;
         if (pulse_.pa_stream_begin_write(stream_, &buffer, &granted) < 0 || !buffer)
             return;
-        const std::size_t frames = std::min(bytes, granted) / kBytesPerFrame;
-        if (frames == 0) {
+        const std::size_t chunk = std::min(frames, granted / kBytesPerFrame);
+        if (chunk == 0) {
             pulse_.pa_stream_cancel_write(stream_);
             return;
         }
-        left_.resize(std::max(left_.size(), frames));
-        right_.resize(std::max(right_.size(), frames));
-        const std::span left(left_.data(), frames);
-        const std::span right(right_.data(), frames);
-        mixer_.mix(left, right);
-        const auto isSilent = [](std::span<const float> samples) {
-            return std::ranges::all_of(samples, [](float sample) { return sample == 0.0f; });
-        };
-        const bool silent = isSilent(left) && isSilent(right);
-        if (!silent && silentFramesWritten_ >= kBufferFrames) {
-            dropQueuedSilence();
-            // The stream starts again from empty: it is filled whole at once, so the new sound
-            // has the same margin against a held-up program as any other.
-            bytes = std::max(bytes, std::size_t(kBufferFrames) * kBytesPerFrame);
-        }
-        silentFramesWritten_ = silent ? silentFramesWritten_ + std::int64_t(frames) : 0;
+        const std::int64_t at = (mixer_.nextFrame() - streamStart_) * std::int64_t(kBytesPerFrame);
+        left_.resize(std::max(left_.size(), chunk));
+        right_.resize(std::max(right_.size(), chunk));
+        mixer_.mix(std::span(left_.data(), chunk), std::span(right_.data(), chunk));
         auto* interleaved = static_cast<float*>(buffer);
-        for (std::size_t frame = 0; frame < frames; ++frame) {
+        for (std::size_t frame = 0; frame < chunk; ++frame) {
             interleaved[kStereo * frame] = left_[frame];
             interleaved[kStereo * frame + 1] = right_[frame];
         }
-        if (pulse_.pa_stream_write(stream_, buffer, frames * kBytesPerFrame, nullptr, 0, PA_SEEK_RELATIVE) < 0)
+        const pa_seek_mode_t seek = std::exchange(replacing, false) ? PA_SEEK_ABSOLUTE : PA_SEEK_RELATIVE;
+        if (pulse_.pa_stream_write(stream_, buffer, chunk * kBytesPerFrame, nullptr, seek == PA_SEEK_ABSOLUTE ? at : 0, seek) < 0)
             return;
-        bytes -= frames * kBytesPerFrame;
+        frames -= chunk;
     }
 }
 

@@ -1,34 +1,39 @@
 #pragma once
 
+#include "sound/channel_mixer.h"
 #include "sound/pulse_library.h"
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <sys/types.h>
 
 namespace corsalba::sound {
 
-class ChannelMixer;
-
 // The mixer played through the desktop's sound server (PulseAudio, or PipeWire's PulseAudio
 // service) on one stream, for as long as this object lives. Everything runs on libpulse's
 // own thread and nothing here waits for the server: a server that stops answering holds up
 // neither the program nor its end.
+//
+// The server holds a deep queue of the mix, so that neither a program held up nor a server
+// slow to take the stream off its socket leaves a gap. A command that starts or cuts a sound
+// does not wait behind that queue: the output wakes at once, and the mix is written again from
+// just ahead of where the server reads, what goes on sounding exactly as it was queued.
 class PulseOutput {
 public:
-    // From the mixer to the speakers the stream holds this much sound (93 ms): a new sound
-    // is heard at most this long after its command, and the program may be kept from
-    // running for nearly as long without a gap. Chosen from measurement (docs/sound.md): 2048
-    // frames left gaps on a loaded 2-core machine. A sound that breaks a silence at least
-    // this long is heard at once: the silence queued before it is dropped.
-    static constexpr int kBufferFrames = 4096;
-    // The stream is topped up whenever this much has played: small, so that little of the
-    // buffer is ever missing when the program is held up.
+    // The queue in the server (186 ms), chosen from measurement (docs/performance.md): with
+    // 93 ms, PipeWire's service lost some of the stream on a loaded machine.
+    static constexpr int kBufferFrames = ChannelMixer::kReplayFrames;
+    // The server asks for more whenever this much has played, and plays no further ahead of
+    // the speakers than this.
     static constexpr int kRequestFrames = 512;
+    // A change of sound is written from this far ahead of the server's read position: enough
+    // for it to reach the server before it reads there.
+    static constexpr int kChangeAheadFrames = kRequestFrames;
 
     enum class Event {
         Ready,  // the stream plays
@@ -57,8 +62,10 @@ private:
     static void onContextState(pa_context* context, void* data);
     static void onStreamState(pa_stream* stream, void* data);
     static void onWritable(pa_stream* stream, size_t bytes, void* data);
-    void write(size_t bytes);
-    void dropQueuedSilence();
+    static void onCommands(pa_mainloop_api* api, pa_io_event* event, int fd, pa_io_event_flags_t flags, void* data);
+    void takeCommands();
+    std::optional<std::int64_t> serverReadFrame() const;
+    void write(std::size_t frames, bool replacing = false);
 
     const PulseLibrary& pulse_;
     ChannelMixer& mixer_;
@@ -68,10 +75,12 @@ private:
     pa_threaded_mainloop* mainloop_ = nullptr;
     pa_context* context_ = nullptr;
     pa_stream* stream_ = nullptr;
+    bool playing_ = false;
+    int commandsPosted_ = -1; // an eventfd the mixer signals
+    pa_io_event* commandsEvent_ = nullptr;
+    std::int64_t streamStart_ = -1; // the mixer's frame at the stream's first
     std::vector<float> left_;
     std::vector<float> right_;
-    // Since the last sound; a new stream holds nothing but silence, however little.
-    std::int64_t silentFramesWritten_ = kBufferFrames;
 };
 
 } // namespace corsalba::sound

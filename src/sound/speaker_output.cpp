@@ -12,8 +12,9 @@ namespace corsalba::sound {
 
 namespace {
 
+// 93 ms in all: the card plays what is mixed in order, with no queue to write again.
 constexpr int kCardPeriods = 4;
-constexpr int kCardPeriodFrames = PulseOutput::kBufferFrames / kCardPeriods;
+constexpr int kCardPeriodFrames = 1024;
 
 int mixInto(void* mixer, int frames, int, float*[], int outputs, float* out[])
 {
@@ -106,6 +107,7 @@ void SpeakerOutput::want()
 void SpeakerOutput::connectServer()
 {
     const Ticket attempt = attempts_.renew();
+    server_.reset(); // one output at a time wakes for the mixer's commands
     server_ = PulseOutput::connect(mixer_, [this, attempt](PulseOutput::Event event) {
         attempt.deliver([this, event] { onServer(event); }, this);
     });

@@ -238,7 +238,8 @@ private slots:
         const Rendering after = channels.render(channel, 0.2);
         const qsizetype fadeEnd = sound::ChannelMixer::kFadeFrames;
         QVERIFY(after.peak(0.0, kFadeSeconds / 2) > 0.0f); // fading, not cut
-        const float steepest = largestStep(after, 0, fadeEnd + 1);
+        // Up to the first frame after the fade, unless that is the new start's own onset.
+        const float steepest = largestStep(after, 0, soundsAgain ? fadeEnd : fadeEnd + 1);
         QVERIFY2(steepest <= kSteepestFade * steepestOwnStep(before),
                  qPrintable(u"%1 against %2"_qs.arg(steepest).arg(steepestOwnStep(before))));
         if (soundsAgain)
