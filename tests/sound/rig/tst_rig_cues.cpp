@@ -6,7 +6,8 @@
 // server, on a sink of its own. After each step:
 //   - the right tune is heard, exactly as the synthesiser renders it, and as soon after the
 //     click as the plain client's sound after its start: after a silence within two requests
-//     of the stream (23 ms), while something sounded within the sound the stream holds (93 ms);
+//     of the stream (23 ms), while something sounded within four (46 ms), however much the
+//     stream has queued;
 //   - the sound it cuts fades out, with no step steeper than the music's own, and nothing of
 //     it is heard once the fade is over;
 //   - the effects are no more than about 3 dB louder than the music.
@@ -42,15 +43,18 @@ constexpr double kCheckSeconds = 0.6;       // after a cue, well before the next
 constexpr qsizetype kStrayFrames = 441;     // 10 ms in 0.6 s
 constexpr double kOwnStepSeconds = 1.0;     // of the cut sound, before the cue, for its own steepness
 constexpr double kRenderedSeconds = 4.0;    // of each expected sound: more than a step lasts
-// The game's stream holds this much sound ahead of the speakers; a plain client starts a new
-// stream, which the server plays at once. After a silence the game's stream holds nothing
-// the new sound must wait for.
-const double kPlainClientSlackMs = millisecondsIn(sound::PulseOutput::kBufferFrames);
-// After a silence: the output's next request, and as long again for the threads the game's
-// path crosses (the click's, the engine worker, the output's), each of which may wait for a
-// core behind the busy processes. Here the game was at most 15 ms later than the plain client
-// in 21 runs; with the queued silence left in the stream, 31 to 48 ms later.
+// The game's stream holds a deep queue in the server; a plain client starts a new stream, which
+// the server plays at once. A change of sound does not wait behind the queue: it is written over
+// it from just ahead of where the server reads.
+// After a silence: the output's wake-up and as long again for the threads the game's path
+// crosses (the click's, the engine worker, the output's), each of which may wait for a core
+// behind the busy processes. Here the game was at most 15 ms later than the plain client in 21
+// runs.
 const double kAfterSilenceSlackMs = 2 * millisecondsIn(sound::PulseOutput::kRequestFrames);
+// While something sounded, the cut comes on top (the way back to the title builds the title's
+// engine while the board's sounds are let go): at most 22 ms later than the plain client here,
+// with a build beside the rig. Without writing over the queue, the new sound came behind it.
+const double kWhileSoundingSlackMs = 4 * millisecondsIn(sound::PulseOutput::kRequestFrames);
 // A fade is no steeper than the music; a cut in one sample measured 7 to 12 times steeper.
 constexpr double kSteepestCut = 1.5;
 constexpr double kMusicLufs = -18.0;
@@ -191,14 +195,14 @@ private slots:
                             .arg(afterClick, 0, 'f', 1)
                             .arg(plain >= 0 ? u""_qs : u"over "_qs)
                             .arg(plainAfterStart, 0, 'f', 1);
-                check(late <= (breaksSilence(index) ? kAfterSilenceSlackMs : kPlainClientSlackMs), step.line, heard);
+                check(late <= (breaksSilence(index) ? kAfterSilenceSlackMs : kWhileSoundingSlackMs), step.line, heard);
             }
 
             // What else was heard, up to well before the next step: the cut sound, until its fade
             // is over, and then nothing. A loaded machine may still upset the odd block of the
             // recording, so a few stray frames after the fade are tolerated, not a lingering sound.
             const qsizetype fadeEndsBy = start >= 0 ? start + sound::ChannelMixer::kFadeFrames
-                                                    : cue + 2 * sound::PulseOutput::kBufferFrames;
+                                                    : cue + framesIn(kWhileSoundingSlackMs / 1000) + sound::ChannelMixer::kFadeFrames;
             const qsizetype windowEnd = (start >= 0 ? start : cue) + framesIn(kCheckSeconds);
             const std::vector<float> rest = residual(recording, tune, start, windowStart, windowEnd);
             const std::vector<float> untilFadeEnd(rest.begin(), rest.begin() + 2 * (fadeEndsBy - windowStart));

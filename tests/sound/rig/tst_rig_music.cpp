@@ -44,6 +44,9 @@ constexpr qsizetype kShortestGapFrames = 8; // even a fraction of a millisecond 
 constexpr double kTargetLufs = -18.0;
 constexpr double kLufsTolerance = 1.0;
 constexpr double kOpeningSeconds = 0.5; // of a tune, to find where it starts again at its loop point
+// A looping tune starts again this soon after its end, however deep the stream's queue (measured:
+// under 10 ms).
+constexpr qsizetype kLoopRestartFrames = 4096;
 
 double lengthInSeconds(const QString& name)
 {
@@ -153,11 +156,11 @@ private slots:
                                                        .arg(millisecondsIn(departure - start) / 1000, 0, 'f', 4)));
 
         if (firstPass < end) {
-            const qsizetype restart = bestMatch(recording, expected, firstPass - sound::PulseOutput::kBufferFrames,
-                                                firstPass + 2 * sound::PulseOutput::kBufferFrames, framesIn(kOpeningSeconds));
+            const qsizetype restart = bestMatch(recording, expected, firstPass - kLoopRestartFrames,
+                                                firstPass + 2 * kLoopRestartFrames, framesIn(kOpeningSeconds));
             const qsizetype late = restart - firstPass;
             qInfo("restarted %.1f ms after the end of the tune", millisecondsIn(late));
-            QVERIFY2(late >= 0 && late <= sound::PulseOutput::kBufferFrames, qPrintable(QString::number(millisecondsIn(late))));
+            QVERIFY2(late >= 0 && late <= kLoopRestartFrames, qPrintable(QString::number(millisecondsIn(late))));
         }
 
         const Loudness loudness = loudnessOf(recording, start, end);
