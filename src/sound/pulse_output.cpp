@@ -146,10 +146,9 @@ void PulseOutput::onStreamState(pa_stream* stream, void* data)
 {
     auto* output = static_cast<PulseOutput*>(data);
     const pa_stream_state_t state = output->pulse_.pa_stream_get_state(stream);
-    if (state == PA_STREAM_READY) {
-        output->playing_ = true;
+    output->playing_ = state == PA_STREAM_READY;
+    if (output->playing_)
         output->report_(Event::Ready);
-    }
     else if (isOver(state))
         output->fail();
 }

@@ -10,9 +10,13 @@
 // stream, a plain client's as well, and only a silence that the plain client does not share is
 // the game's. The recording is compared sample for sample up to the first such loss.
 //
+// The title music is also heard while the game is held up once (stopped for a moment, as a
+// loaded machine may hold up a program): the queue in the server carries the music over.
+//
 // ctest runs each row as a test of its own, so that the two recordings run side by side.
 #include "busy_processes.h"
 #include "game_under_test.h"
+#include "monotonic_clock.h"
 #include "offline_channels.h"
 #include "recording_analysis.h"
 #include "sink_recorder.h"
@@ -25,10 +29,13 @@
 #include "sound/pulse_output.h"
 
 #include <QTest>
+#include <QThread>
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
+
+#include <signal.h>
 
 using namespace corsalba;
 using namespace corsalba::testing;
@@ -43,6 +50,8 @@ constexpr int kQuitMilliseconds = 5000;
 constexpr qsizetype kShortestGapFrames = 8; // even a fraction of a millisecond of silence is heard as a click
 constexpr double kTargetLufs = -18.0;
 constexpr double kLufsTolerance = 1.0;
+// Beyond what a queue of 93 ms would carry over, well within the game's.
+constexpr int kHeldUpMilliseconds = 80;
 constexpr double kOpeningSeconds = 0.5; // of a tune, to find where it starts again at its loop point
 // A looping tune starts again this soon after its end, however deep the stream's queue (measured:
 // under 10 ms).
@@ -81,14 +90,17 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QStringList>("steps"); // from the start of the game to the music
         QTest::addColumn<QString>("quit");
+        QTest::addColumn<int>("heldUpMilliseconds"); // halfway through, 0 for never
         for (SoundServer::Kind kind : {SoundServer::Kind::PulseAudio, SoundServer::Kind::PipeWire}) {
             const QByteArray server = SoundServer::nameOf(kind).toLatin1();
             QTest::addRow("title music on %s", server.constData())
-                << kind << u"ADVENTUR.mid"_qs << QStringList() << u"click Form2 Image46"_qs;
+                << kind << u"ADVENTUR.mid"_qs << QStringList() << u"click Form2 Image46"_qs << 0;
             QTest::addRow("turn music on %s", server.constData())
                 << kind << u"FUTURE.MID"_qs
                 << QStringList {u"click Form2 Label1"_qs, u"navi"_qs, u"click Form1 Picture37"_qs}
-                << u"click Form1 Command2"_qs;
+                << u"click Form1 Command2"_qs << 0;
+            QTest::addRow("title music held up on %s", server.constData())
+                << kind << u"ADVENTUR.mid"_qs << QStringList() << u"click Form2 Image46"_qs << kHeldUpMilliseconds;
         }
     }
 
@@ -98,6 +110,7 @@ private slots:
         QFETCH(QString, file);
         QFETCH(QStringList, steps);
         QFETCH(QString, quit);
+        QFETCH(int, heldUpMilliseconds);
         // Compared sample for sample from the tune's first frame: the sink must never take
         // back what its monitor may have recorded.
         SoundServer server(kind, SoundServer::Rewinds::Never);
@@ -113,7 +126,18 @@ private slots:
         QVERIFY(cue != 0);
         for (const QString& step : steps)
             QVERIFY2((cue = game.step(step)) != 0, qPrintable(step));
-        QTest::qWait(int((kSettleSeconds + kListenSeconds) * 1000));
+        const int listenMilliseconds = int((kSettleSeconds + kListenSeconds) * 1000);
+        if (heldUpMilliseconds > 0) {
+            QTest::qWait(listenMilliseconds / 2);
+            const qint64 stopped = monotonicNanoseconds();
+            QCOMPARE(::kill(pid_t(game.processId()), SIGSTOP), 0);
+            QThread::msleep(heldUpMilliseconds);
+            QCOMPARE(::kill(pid_t(game.processId()), SIGCONT), 0);
+            qInfo("held up for %.1f ms", double(monotonicNanoseconds() - stopped) / 1e6);
+            QTest::qWait(listenMilliseconds / 2);
+        } else {
+            QTest::qWait(listenMilliseconds);
+        }
         QVERIFY(game.step(quit) != 0);
         QVERIFY(game.waitForEnd(kQuitMilliseconds));
         const Recording recording = recorder.finish();
