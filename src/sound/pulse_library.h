@@ -13,8 +13,7 @@ namespace corsalba::sound {
     X(pa_context_get_state) X(pa_context_set_state_callback)                                               \
     X(pa_stream_new) X(pa_stream_unref) X(pa_stream_connect_playback) X(pa_stream_disconnect)              \
     X(pa_stream_get_state) X(pa_stream_set_state_callback) X(pa_stream_set_write_callback)                 \
-    X(pa_stream_begin_write) X(pa_stream_cancel_write) X(pa_stream_write) X(pa_stream_get_timing_info)               \
-    X(pa_operation_unref)
+    X(pa_stream_begin_write) X(pa_stream_cancel_write) X(pa_stream_write) X(pa_stream_get_timing_info)
 
 // libpulse, the client library of PulseAudio and of PipeWire's PulseAudio service. Loaded
 // with FluidSynth, which depends on it, only once the sound is first needed.
