@@ -89,8 +89,8 @@ private slots:
         QVERIFY2(took < kQuitWithinNanoseconds, qPrintable(u"%1 ms"_qs.arg(took / 1'000'000)));
         QCOMPARE(game.errors(), QByteArray());
 
-        QTest::qWait(kServerCatchesUpMilliseconds);
-        QCOMPARE(server.clientsOfProcess(processId), 0);
+        // Once the server has caught up: on a loaded machine it may take seconds to answer again.
+        QTRY_COMPARE_WITH_TIMEOUT(server.clientsOfProcess(processId), 0, kGiveUpMilliseconds);
     }
 
     // Channels keep opening while the server does not answer: once it goes on, the game turns
