@@ -369,7 +369,7 @@ int SoundServer::moveStreamsOfProcess(qint64 processId, Sink to) const
     return moved;
 }
 
-SteadyTone::SteadyTone(const SoundServer& server, int bufferMilliseconds)
+SteadyTone::SteadyTone(const SoundServer& server, int bufferMilliseconds, SoundServer::Sink sink)
 {
     std::vector<float> samples(std::size_t(kSeconds * SoundServer::kSampleRate));
     for (std::size_t frame = 0; frame < samples.size(); ++frame) {
@@ -385,7 +385,7 @@ SteadyTone::SteadyTone(const SoundServer& server, int bufferMilliseconds)
     client_.setStandardOutputFile(QProcess::nullDevice());
     client_.setStandardErrorFile(QProcess::nullDevice());
     client_.start(QStringLiteral("pacat"),
-                  {QStringLiteral("--device=") + server.sinkName(), QStringLiteral("--raw"), QStringLiteral("--format=float32le"),
+                  {QStringLiteral("--device=") + server.sinkName(sink), QStringLiteral("--raw"), QStringLiteral("--format=float32le"),
                    QStringLiteral("--rate=%1").arg(SoundServer::kSampleRate), QStringLiteral("--channels=1"),
                    QStringLiteral("--channel-map=rear-center"), QStringLiteral("--latency-msec=%1").arg(bufferMilliseconds),
                    samples_.fileName()});

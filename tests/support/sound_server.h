@@ -92,14 +92,14 @@ private:
 };
 
 // A plain client (pacat) beside the program: it plays a steady tone, never exactly zero, on the
-// reference channel of the program's sink, with a buffer as long as the program's, from
-// construction for as long as it lives (at most kSeconds). Where the tone falls silent too, the
-// server lost the sound of every stream, not only the program's.
+// reference channel of a sink (the program's, or the one it is moved to), with a buffer as long
+// as the program's, from construction for as long as it lives (at most kSeconds). Where the tone
+// falls silent too, the server lost the sound of every stream, not only the program's.
 class SteadyTone {
 public:
     static constexpr double kSeconds = 60.0;
 
-    SteadyTone(const SoundServer& server, int bufferMilliseconds);
+    SteadyTone(const SoundServer& server, int bufferMilliseconds, SoundServer::Sink sink = SoundServer::Sink::Program);
     ~SteadyTone();
     SteadyTone(const SteadyTone&) = delete;
     SteadyTone& operator=(const SteadyTone&) = delete;

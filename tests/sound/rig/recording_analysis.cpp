@@ -91,6 +91,25 @@ std::vector<Gap> gapsIn(const Recording& recording, qsizetype from, qsizetype to
     return gaps;
 }
 
+GapsByCause gapsByCause(const Recording& recording, qsizetype from, qsizetype to, qsizetype minFrames)
+{
+    GapsByCause sorted;
+    sorted.lostByServer = gapsIn(recording, from, to, minFrames, Source::Reference);
+    const auto sharedWithTone = [&](const Gap& gap) {
+        return std::ranges::any_of(sorted.lostByServer, [&](const Gap& lost) {
+            return gap.at < lost.at + lost.frames && lost.at < gap.at + gap.frames;
+        });
+    };
+    sorted.firstLost = sorted.lostByServer.empty() ? to : sorted.lostByServer.front().at;
+    for (const Gap& gap : gapsIn(recording, from, to, minFrames)) {
+        if (!sharedWithTone(gap))
+            sorted.programsOwn.push_back(gap);
+        else
+            sorted.firstLost = std::min(sorted.firstLost, gap.at);
+    }
+    return sorted;
+}
+
 QString describeGaps(const std::vector<Gap>& gaps, qsizetype from)
 {
     QString description = QStringLiteral("%1 gaps:").arg(gaps.size());

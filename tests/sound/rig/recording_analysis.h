@@ -32,6 +32,15 @@ struct Gap {
 enum class Source { Program, Reference };
 std::vector<Gap> gapsIn(const Recording& recording, qsizetype from, qsizetype to, qsizetype minFrames,
                         Source source = Source::Program);
+// The gaps of the program's output between two frames, sorted by whose they are, where a plain
+// client played a steady tone on the reference channel of the same sink (SteadyTone): a silence
+// the tone shares is the server's, lost for every stream; the rest are the program's own.
+struct GapsByCause {
+    std::vector<Gap> programsOwn;
+    std::vector<Gap> lostByServer; // as the tone shows them
+    qsizetype firstLost = 0;       // the first frame the server lost, on either; `to` if none
+};
+GapsByCause gapsByCause(const Recording& recording, qsizetype from, qsizetype to, qsizetype minFrames);
 // "<n> gaps: <length> ms at <time> s; ...", the times counted from frame `from`.
 QString describeGaps(const std::vector<Gap>& gaps, qsizetype from);
 

@@ -33,7 +33,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 
 #include <signal.h>
 
@@ -153,28 +152,16 @@ private slots:
 
         // A lost cycle is shorter than a buffer; a longer silence of the tone is the plain
         // client's own, and would excuse anything.
-        const std::vector<Gap> lostByServer = gapsIn(recording, start, end, kShortestGapFrames, Source::Reference);
-        QVERIFY2(std::ranges::all_of(lostByServer, [](const Gap& lost) { return lost.frames < sound::PulseOutput::kBufferFrames; }),
-                 qPrintable(u"the plain client fell silent, "_qs + describeGaps(lostByServer, start)));
-        const auto sharedWithPlainClient = [&](const Gap& gap) {
-            return std::ranges::any_of(lostByServer, [&](const Gap& lost) {
-                return gap.at < lost.at + lost.frames && lost.at < gap.at + gap.frames;
-            });
-        };
-        std::vector<Gap> gaps = gapsIn(recording, start, end, kShortestGapFrames);
-        const auto shared = std::ranges::stable_partition(gaps, std::not_fn(sharedWithPlainClient));
-        // The first frame the server lost, as the program's channels or the tone's show it.
-        qsizetype firstLost = lostByServer.empty() ? end : lostByServer.front().at;
-        if (!shared.empty())
-            firstLost = std::min(firstLost, shared.front().at);
-        gaps.erase(shared.begin(), shared.end());
-        QVERIFY2(gaps.empty(), qPrintable(describeGaps(gaps, start) + u" (the plain client sounded)"_qs));
-        if (!lostByServer.empty())
-            qInfo("lost by the server for every stream, %s", qPrintable(describeGaps(lostByServer, start)));
+        const GapsByCause gaps = gapsByCause(recording, start, end, kShortestGapFrames);
+        QVERIFY2(std::ranges::all_of(gaps.lostByServer, [](const Gap& lost) { return lost.frames < sound::PulseOutput::kBufferFrames; }),
+                 qPrintable(u"the plain client fell silent, "_qs + describeGaps(gaps.lostByServer, start)));
+        QVERIFY2(gaps.programsOwn.empty(), qPrintable(describeGaps(gaps.programsOwn, start) + u" (the plain client sounded)"_qs));
+        if (!gaps.lostByServer.empty())
+            qInfo("lost by the server for every stream, %s", qPrintable(describeGaps(gaps.lostByServer, start)));
 
         // Up to the loop point the recording is the rendering itself, sample for sample.
         const qsizetype firstPass = std::min(end, start + framesIn(tuneSeconds));
-        const qsizetype compared = std::min(firstPass, firstLost);
+        const qsizetype compared = std::min(firstPass, gaps.firstLost);
         const qsizetype departure = departureFrom(residual(recording, expected, start, start, compared), start);
         QVERIFY2(departure == compared, qPrintable(u"the recording departs from the rendering %1 s into the music"_qs
                                                        .arg(millisecondsIn(departure - start) / 1000, 0, 'f', 4)));

@@ -6,7 +6,8 @@
 //     no later after the new server is up than a plain client's sound started then, allowing
 //     for the game's interval between attempts and the sound its stream holds.
 //   - The game's stream is moved to another sink (headphones plugged in): the music goes on
-//     there, without a gap.
+//     there, without a gap of its own (a plain client's steady tone on that sink shows what
+//     the server loses there for every stream).
 #include "game_under_test.h"
 #include "monotonic_clock.h"
 #include "recording_analysis.h"
@@ -95,6 +96,9 @@ private slots:
         QVERIFY(game.startedNanoseconds() != 0);
         SinkRecorder recorder(server, SoundServer::Sink::Other);
         QVERIFY(recorder.isRecording());
+        // Where PipeWire loses a graph cycle for every stream of that sink, the tone shows it.
+        const SteadyTone plainClient(server, int(millisecondsIn(sound::PulseOutput::kBufferFrames)), SoundServer::Sink::Other);
+        QVERIFY(plainClient.isPlaying());
         QTest::qWait(kMusicUnderWayMilliseconds);
 
         QCOMPARE(server.moveStreamsOfProcess(game.processId(), SoundServer::Sink::Other), 1);
@@ -108,10 +112,13 @@ private slots:
         QVERIFY2(there >= 0, "nothing was heard on the other sink");
         const double afterMove = double(recording.nanosecondsAt(there) - moved) / 1e6;
         const qsizetype listened = recording.frameAt(moved) + framesIn(kListenMilliseconds / 1000.0) - framesIn(0.5);
-        const std::vector<Gap> gaps = gapsIn(recording, there, listened, kShortestGapFrames);
-        const QString gapList = describeGaps(gaps, there);
-        qInfo("heard on the other sink %.1f ms after the move; after it %s", afterMove, qPrintable(gapList));
-        QVERIFY2(gaps.empty(), qPrintable(gapList));
+        const GapsByCause gaps = gapsByCause(recording, there, listened, kShortestGapFrames);
+        const QString gapList = describeGaps(gaps.programsOwn, there);
+        qInfo("heard on the other sink %.1f ms after the move; after it %s, and the server lost for every stream %s",
+              afterMove, qPrintable(gapList), qPrintable(describeGaps(gaps.lostByServer, there)));
+        QVERIFY2(std::ranges::all_of(gaps.lostByServer, [](const Gap& lost) { return lost.frames < sound::PulseOutput::kBufferFrames; }),
+                 qPrintable(u"the plain client fell silent, "_qs + describeGaps(gaps.lostByServer, there)));
+        QVERIFY2(gaps.programsOwn.empty(), qPrintable(gapList));
     }
 };
 
