@@ -48,8 +48,7 @@ constexpr double kRenderedSeconds = 4.0;    // of each expected sound: more than
 // it from just ahead of where the server reads.
 // After a silence: the output's wake-up and as long again for the threads the game's path
 // crosses (the click's, the engine worker, the output's), each of which may wait for a core
-// behind the busy processes. Here the game was at most 15 ms later than the plain client in 21
-// runs.
+// behind the busy processes. In twelve runs here it was never later than the plain client.
 const double kAfterSilenceSlackMs = 2 * millisecondsIn(sound::PulseOutput::kRequestFrames);
 // While something sounded, the cut comes on top (the way back to the title builds the title's
 // engine while the board's sounds are let go): at most 22 ms later than the plain client here,
