@@ -146,8 +146,8 @@ void PulseOutput::onStreamState(pa_stream* stream, void* data)
 {
     auto* output = static_cast<PulseOutput*>(data);
     const pa_stream_state_t state = output->pulse_.pa_stream_get_state(stream);
-    output->playing_ = state == PA_STREAM_READY;
-    if (output->playing_)
+    output->streamReady_ = state == PA_STREAM_READY;
+    if (output->streamReady_)
         output->report_(Event::Ready);
     else if (isOver(state))
         output->fail();
@@ -177,7 +177,7 @@ void PulseOutput::onCommands(pa_mainloop_api*, pa_io_event*, int fd, pa_io_event
 // reads; what the queue held before that plays as it was.
 void PulseOutput::takeCommands()
 {
-    if (!playing_ || !mixer_.takeCommands())
+    if (!streamReady_ || !mixer_.takeCommands())
         return;
     const std::optional<std::int64_t> reading = serverReadFrame();
     if (!reading)

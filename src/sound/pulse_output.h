@@ -75,7 +75,7 @@ private:
     pa_threaded_mainloop* mainloop_ = nullptr;
     pa_context* context_ = nullptr;
     pa_stream* stream_ = nullptr;
-    bool playing_ = false;
+    bool streamReady_ = false;
     int commandsPosted_ = -1; // an eventfd the mixer signals
     pa_io_event* commandsEvent_ = nullptr;
     std::int64_t streamStart_ = -1; // the mixer's frame at the stream's first

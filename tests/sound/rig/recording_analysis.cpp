@@ -91,6 +91,11 @@ std::vector<Gap> gapsIn(const Recording& recording, qsizetype from, qsizetype to
     return gaps;
 }
 
+bool GapsByCause::toneHeld(qsizetype longestFrames) const
+{
+    return std::ranges::all_of(lostByServer, [longestFrames](const Gap& lost) { return lost.frames < longestFrames; });
+}
+
 GapsByCause gapsByCause(const Recording& recording, qsizetype from, qsizetype to, qsizetype minFrames)
 {
     GapsByCause sorted;

@@ -39,6 +39,10 @@ struct GapsByCause {
     std::vector<Gap> programsOwn;
     std::vector<Gap> lostByServer; // as the tone shows them
     qsizetype firstLost = 0;       // the first frame the server lost, on either; `to` if none
+
+    // Whether the tone only ever lost less than longestFrames at a time: a longer silence of it is
+    // the plain client's own, and would excuse anything.
+    bool toneHeld(qsizetype longestFrames) const;
 };
 GapsByCause gapsByCause(const Recording& recording, qsizetype from, qsizetype to, qsizetype minFrames);
 // "<n> gaps: <length> ms at <time> s; ...", the times counted from frame `from`.

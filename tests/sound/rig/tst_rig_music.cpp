@@ -150,10 +150,9 @@ private slots:
         const qsizetype end = start + framesIn(kListenSeconds);
         QVERIFY2(end <= recording.frames(), qPrintable(u"only %1 s recorded"_qs.arg(millisecondsIn(recording.frames()) / 1000)));
 
-        // A lost cycle is shorter than a buffer; a longer silence of the tone is the plain
-        // client's own, and would excuse anything.
+        // A lost cycle is shorter than a buffer.
         const GapsByCause gaps = gapsByCause(recording, start, end, kShortestGapFrames);
-        QVERIFY2(std::ranges::all_of(gaps.lostByServer, [](const Gap& lost) { return lost.frames < sound::PulseOutput::kBufferFrames; }),
+        QVERIFY2(gaps.toneHeld(sound::PulseOutput::kBufferFrames),
                  qPrintable(u"the plain client fell silent, "_qs + describeGaps(gaps.lostByServer, start)));
         QVERIFY2(gaps.programsOwn.empty(), qPrintable(describeGaps(gaps.programsOwn, start) + u" (the plain client sounded)"_qs));
         if (!gaps.lostByServer.empty())

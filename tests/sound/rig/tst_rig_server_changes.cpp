@@ -116,7 +116,7 @@ private slots:
         const QString gapList = describeGaps(gaps.programsOwn, there);
         qInfo("heard on the other sink %.1f ms after the move; after it %s, and the server lost for every stream %s",
               afterMove, qPrintable(gapList), qPrintable(describeGaps(gaps.lostByServer, there)));
-        QVERIFY2(std::ranges::all_of(gaps.lostByServer, [](const Gap& lost) { return lost.frames < sound::PulseOutput::kBufferFrames; }),
+        QVERIFY2(gaps.toneHeld(sound::PulseOutput::kBufferFrames),
                  qPrintable(u"the plain client fell silent, "_qs + describeGaps(gaps.lostByServer, there)));
         QVERIFY2(gaps.programsOwn.empty(), qPrintable(gapList));
     }
