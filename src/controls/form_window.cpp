@@ -23,6 +23,8 @@ namespace corsalba {
 
 namespace {
 
+constexpr char kActivationTokenVariable[] = "XDG_ACTIVATION_TOKEN";
+
 bool onNativeWayland()
 {
     return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
@@ -156,6 +158,15 @@ void FormWindow::stayAbove(FormWindow& below)
     move(below.geometry().center() - rect().center());
     create();
     windowHandle()->setTransientParent(below.windowHandle());
+}
+
+void FormWindow::activate(const QString& activationToken)
+{
+    // The toolkit's Wayland platform hands the compositor the token it finds in this variable,
+    // and clears it.
+    if (onNativeWayland() && !activationToken.isEmpty())
+        qputenv(kActivationTokenVariable, activationToken.toUtf8());
+    activateWindow();
 }
 
 void FormWindow::closeChannels()

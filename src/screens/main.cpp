@@ -28,7 +28,7 @@ int main(int argc, char* argv[])
     corsalba::sound::FluidSynthSound sound(corsalba::sound::defaultMediaFolder());
     corsalba::SystemRandomSource random;
     corsalba::Program program(random, sound, [] { QApplication::exit(0); });
-    session.onStartedAgain = [&program] { program.bringToFront(); };
+    session.onStartedAgain = [&program](const QString& activationToken) { program.bringToFront(activationToken); };
     program.start();
     return QApplication::exec();
 }

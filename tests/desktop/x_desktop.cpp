@@ -352,6 +352,41 @@ void XDesktop::close(const QWidget& window)
     sendToRoot(window.winId(), "_NET_CLOSE_WINDOW", CurrentTime, kSourcePager);
 }
 
+QString XDesktop::announceLaunch(const char* name)
+{
+    // The messages come from a window of the launcher's own; the server's time now is the time
+    // a property of it changes.
+    const Window root = DefaultRootWindow(display_);
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    attributes.event_mask = PropertyChangeMask;
+    const Window messenger = XCreateWindow(display_, root, -1, -1, 1, 1, 0, CopyFromParent, InputOnly,
+                                           CopyFromParent, CWOverrideRedirect | CWEventMask, &attributes);
+    XChangeProperty(display_, messenger, XA_WM_NAME, XA_STRING, 8, PropModeReplace, nullptr, 0);
+    XEvent changed;
+    XWindowEvent(display_, messenger, PropertyChangeMask, &changed);
+    static int launches = 0;
+    // The startup id ends in the time of the user's action that launched the program.
+    const QByteArray id = QByteArray(name) + '-' + QByteArray::number(QCoreApplication::applicationPid()) + '-' +
+                          QByteArray::number(++launches) + "_TIME" + QByteArray::number(changed.xproperty.time);
+    const QByteArray message = "new: ID=" + id + " NAME=" + name + " SCREEN=" +
+                               QByteArray::number(DefaultScreen(display_)) + '\0';
+    // In pieces of 20 bytes, the first marked as the beginning.
+    constexpr qsizetype kPiece = sizeof(XClientMessageEvent::data.b);
+    for (qsizetype at = 0; at < message.size(); at += kPiece) {
+        XEvent piece{};
+        piece.xclient.type = ClientMessage;
+        piece.xclient.window = messenger;
+        piece.xclient.message_type = atom(at == 0 ? "_NET_STARTUP_INFO_BEGIN" : "_NET_STARTUP_INFO");
+        piece.xclient.format = 8;
+        std::copy_n(message.constData() + at, std::min(kPiece, message.size() - at), piece.xclient.data.b);
+        XSendEvent(display_, root, False, PropertyChangeMask, &piece);
+    }
+    XDestroyWindow(display_, messenger);
+    XSync(display_, False);
+    return QString::fromLatin1(id);
+}
+
 void settle(int milliseconds)
 {
     const QDeadlineTimer deadline(milliseconds);

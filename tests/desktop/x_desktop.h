@@ -70,6 +70,11 @@ public:
     // Asks the window manager to close the window, as its frame's close box does.
     void close(const QWidget& window);
 
+    // Announces that a program is being launched, as a launcher does at the user's click (X11
+    // startup notification, which GNOME's compositor also keeps for its Wayland clients), and
+    // returns the launch's startup id, the token the program is to be given.
+    QString announceLaunch(const char* name);
+
 private:
     // Where the desktop's top-left corner lies on the server that takes the input.
     QPoint desktopOrigin() const;
