@@ -15,6 +15,8 @@ int main(int argc, char* argv[])
     corsalba::choosePlatform();
     std::optional<corsalba::DisplayCheck> displayCheck(std::in_place);
     QApplication application(argc, argv);
+    if (!displayCheck->canDraw())
+        return corsalba::kUnusableDisplayStatus;
     displayCheck.reset();
     QApplication::setApplicationName(QStringLiteral("corsalba"));
     // Lets Wayland desktops match the windows to the menu entry and its icon.
