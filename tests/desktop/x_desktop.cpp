@@ -273,6 +273,16 @@ QString XDesktop::textProperty(unsigned long window, const char* property) const
     return text;
 }
 
+QRect XDesktop::frameOf(const QWidget& window) const
+{
+    // Left, right, top and bottom.
+    const QList<unsigned long> extents = numbersProperty(window.winId(), "_NET_FRAME_EXTENTS", XA_CARDINAL);
+    if (extents.size() != 4)
+        return {};
+    const QRect client(onScreen(window, {0, 0}), window.size() * window.devicePixelRatio());
+    return client.adjusted(-int(extents[0]), -int(extents[2]), int(extents[1]), int(extents[3]));
+}
+
 QString XDesktop::titleBarText(const QWidget& window) const
 {
     return titleBarText(window.winId());
@@ -385,6 +395,33 @@ QString XDesktop::announceLaunch(const char* name)
     XDestroyWindow(display_, messenger);
     XSync(display_, False);
     return QString::fromLatin1(id);
+}
+
+WindowsShown::WindowsShown() : display_(XOpenDisplay(nullptr))
+{
+    if (!display_)
+        return;
+    XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask);
+    XSync(display_, False);
+}
+
+WindowsShown::~WindowsShown()
+{
+    if (display_)
+        XCloseDisplay(display_);
+}
+
+int WindowsShown::count()
+{
+    if (!display_)
+        return 0;
+    XSync(display_, False);
+    while (XPending(display_)) {
+        XEvent event;
+        XNextEvent(display_, &event);
+        count_ += event.type == MapNotify && event.xmap.event == DefaultRootWindow(display_);
+    }
+    return count_;
 }
 
 void settle(int milliseconds)
