@@ -4,11 +4,11 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPainter>
-#include <QScreen>
-#include <QWindow>
-#include <QStringList>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QString>
+#include <QStringList>
+#include <QWindow>
 #include <QtGlobal>
 
 #include <cstdio>
