@@ -101,9 +101,9 @@ protected:
     bool eventFilter(QObject* receiver, QEvent* event) override
     {
         auto* window = qobject_cast<QWindow*>(receiver);
-        if (!window)
+        const auto* mouse = dynamic_cast<const QMouseEvent*>(event);
+        if (!window || !mouse)
             return false;
-        const auto* mouse = static_cast<QMouseEvent*>(event);
         if (event->type() == QEvent::MouseMove) {
             movedTo << mouse->globalPosition().toPoint();
         } else if (event->type() == QEvent::MouseButtonPress) {
