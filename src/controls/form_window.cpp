@@ -23,9 +23,24 @@ namespace corsalba {
 
 namespace {
 
+constexpr char kActivationTokenVariable[] = "XDG_ACTIVATION_TOKEN";
+
 bool onNativeWayland()
 {
     return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+// Where a window of this size goes, its frame included, to lie centred on a point: on a screen
+// smaller than the window, the frame's top-left corner stays on the screen, and so does the
+// title bar by which the window can be moved.
+QPoint centredOn(QPoint centre, QSize size)
+{
+    QPoint corner = centre - QRect(QPoint(0, 0), size).center();
+    if (const QScreen* display = QGuiApplication::primaryScreen()) {
+        const QRect free = display->availableGeometry();
+        corner = QPoint(std::max(corner.x(), free.left()), std::max(corner.y(), free.top()));
+    }
+    return corner;
 }
 
 } // namespace
@@ -49,7 +64,7 @@ FormWindow::FormWindow(const layout::Screen& screen, SoundSystem& sound) : sound
     orderFocus(screen);
 
     if (const QScreen* display = QGuiApplication::primaryScreen())
-        move(display->availableGeometry().center() - rect().center());
+        move(centredOn(display->availableGeometry().center(), size()));
 }
 
 FormWindow::~FormWindow() = default;
@@ -153,9 +168,18 @@ void FormWindow::stayAbove(FormWindow& below)
     // owner instead, which lies where the layout puts it, always above its owner, and has no
     // title bar. The window system learns of either when the window is first shown.
     setFrame(onNativeWayland() ? Qt::ToolTip : Qt::Dialog);
-    move(below.geometry().center() - rect().center());
+    move(centredOn(below.geometry().center(), size()));
     create();
     windowHandle()->setTransientParent(below.windowHandle());
+}
+
+void FormWindow::activate(const QString& activationToken)
+{
+    // The toolkit's Wayland platform hands the compositor the token it finds in this variable,
+    // and clears it.
+    if (onNativeWayland() && !activationToken.isEmpty())
+        qputenv(kActivationTokenVariable, activationToken.toUtf8());
+    activateWindow();
 }
 
 void FormWindow::closeChannels()

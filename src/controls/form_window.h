@@ -38,6 +38,10 @@ public:
     // stays above its window, whatever is clicked, raised or minimised; nothing else ties
     // the two.
     void stayAbove(FormWindow& below);
+    // Gives the window the keyboard, bringing it to the front. A Wayland compositor does that
+    // only for a token of the user's action that asked for it (a launcher's, handed over by
+    // the start it launched); without one it at most marks the window as wanting attention.
+    void activate(const QString& activationToken);
     // Closes every sound channel of the window at once.
     void closeChannels();
 

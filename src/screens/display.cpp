@@ -1,9 +1,14 @@
 #include "screens/display.h"
 
+#include <QBackingStore>
 #include <QFileInfo>
-#include <QStringList>
+#include <QGuiApplication>
+#include <QPainter>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QString>
+#include <QStringList>
+#include <QWindow>
 #include <QtGlobal>
 
 #include <cstdio>
@@ -43,7 +48,6 @@ void choosePlatform()
 
 namespace {
 
-constexpr int kNoDisplayStatus = 1;
 constexpr char kNoDisplayMessage[] = "corsalba: no graphical display found; start it from a desktop session "
                                      "(or set DISPLAY to a running X server).\n";
 
@@ -104,7 +108,25 @@ void noDisplay(QtMsgType type, const QMessageLogContext&, const QString& toolkit
     if (askedFor.isEmpty() || missing < askedFor.size())
         std::fputs(kNoDisplayMessage, stderr);
     // The toolkit is half built and about to abort: leave at once, running nothing of it.
-    _exit(kNoDisplayStatus);
+    _exit(kUnusableDisplayStatus);
+}
+
+// Draws into a window of the display that is never shown, as every window of the game is drawn.
+bool toolkitPaintsOnTheDisplay()
+{
+    QWindow window;
+    window.setSurfaceType(QSurface::RasterSurface);
+    window.resize(1, 1);
+    window.create();
+    QBackingStore store(&window);
+    store.resize(window.size());
+    store.beginPaint(QRect(QPoint(0, 0), window.size()));
+    QPainter painter;
+    const bool painted = store.paintDevice() && painter.begin(store.paintDevice());
+    if (painted)
+        painter.end();
+    store.endPaint();
+    return painted;
 }
 
 } // namespace
@@ -117,6 +139,18 @@ DisplayCheck::DisplayCheck()
 DisplayCheck::~DisplayCheck()
 {
     qInstallMessageHandler(nullptr);
+}
+
+bool DisplayCheck::canDraw() const
+{
+    if (toolkitPaintsOnTheDisplay())
+        return true;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    std::fprintf(stderr,
+                 "corsalba: the display's colour depth is %d bits, which the toolkit cannot draw on; set the "
+                 "display to 24-bit colour (16 bits at the least).\n",
+                 screen ? screen->depth() : 0);
+    return false;
 }
 
 } // namespace corsalba

@@ -15,6 +15,8 @@ int main(int argc, char* argv[])
     corsalba::choosePlatform();
     std::optional<corsalba::DisplayCheck> displayCheck(std::in_place);
     QApplication application(argc, argv);
+    if (!displayCheck->canDraw())
+        return corsalba::kUnusableDisplayStatus;
     displayCheck.reset();
     QApplication::setApplicationName(QStringLiteral("corsalba"));
     // Lets Wayland desktops match the windows to the menu entry and its icon.
@@ -28,7 +30,7 @@ int main(int argc, char* argv[])
     corsalba::sound::FluidSynthSound sound(corsalba::sound::defaultMediaFolder());
     corsalba::SystemRandomSource random;
     corsalba::Program program(random, sound, [] { QApplication::exit(0); });
-    session.onStartedAgain = [&program] { program.bringToFront(); };
+    session.onStartedAgain = [&program](const QString& activationToken) { program.bringToFront(activationToken); };
     program.start();
     return QApplication::exec();
 }

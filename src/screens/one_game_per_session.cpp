@@ -13,6 +13,10 @@ namespace {
 const QString kObjectPath = QStringLiteral("/game");
 const QString kInterface = QString::fromLatin1(identity::appId) + QStringLiteral(".Game");
 const QString kBringToFront = QStringLiteral("BringToFront");
+// Where launchers put the token of the user's action that started a program: the xdg-activation
+// token, and the older startup id, which GNOME 43's launcher gives and its compositor takes as
+// a token too.
+constexpr const char* kActivationTokenVariables[] = {"XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID"};
 // A running game answers from its event loop, which a start may keep busy for a moment; a
 // game that does not answer at all is hung, and a game of our own is better than none.
 constexpr int kAnswerMilliseconds = 5000;
@@ -30,6 +34,16 @@ QString displayKey()
     // Bus names take letters, digits and underscores.
     static const QRegularExpression other(QStringLiteral("[^A-Za-z0-9]"));
     return display.replace(other, QStringLiteral("_"));
+}
+
+QString activationTokenOfThisStart()
+{
+    for (const char* variable : kActivationTokenVariables) {
+        const QString token = qEnvironmentVariable(variable);
+        if (!token.isEmpty())
+            return token;
+    }
+    return {};
 }
 
 } // namespace
@@ -53,14 +67,15 @@ bool OneGamePerSession::claim()
     if (bus.registerService(serviceName_))
         return true;
     bus.unregisterObject(kObjectPath);
-    const QDBusMessage call = QDBusMessage::createMethodCall(serviceName_, kObjectPath, kInterface, kBringToFront);
+    QDBusMessage call = QDBusMessage::createMethodCall(serviceName_, kObjectPath, kInterface, kBringToFront);
+    call << activationTokenOfThisStart();
     return bus.call(call, QDBus::Block, kAnswerMilliseconds).type() != QDBusMessage::ReplyMessage;
 }
 
-void OneGamePerSession::BringToFront()
+void OneGamePerSession::BringToFront(const QString& activationToken)
 {
     if (onStartedAgain)
-        onStartedAgain();
+        onStartedAgain(activationToken);
 }
 
 } // namespace corsalba

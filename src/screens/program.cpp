@@ -51,7 +51,7 @@ void Program::end()
     endProgram_();
 }
 
-void Program::bringToFront()
+void Program::bringToFront(const QString& activationToken)
 {
     // The credits come last, over the title screen they belong to.
     FormWindow* top = nullptr;
@@ -63,7 +63,7 @@ void Program::bringToFront()
         }
     }
     if (top)
-        top->activateWindow();
+        top->activate(activationToken);
 }
 
 void Program::endWhenNothingIsLoaded()

@@ -39,8 +39,9 @@ public:
     // Stops the program at once: every window disappears and every sound stops.
     void end();
     // Brings the screens shown to the front, minimised or not, the credits above the title;
-    // the one on top takes the keyboard.
-    void bringToFront();
+    // the one on top takes the keyboard. The token of the user's action that asked for it, if
+    // any, is what a Wayland compositor wants to see (FormWindow::activate).
+    void bringToFront(const QString& activationToken);
 
 private:
     std::vector<Form*> forms() const;

@@ -39,6 +39,13 @@ constexpr int kWindowSystemCatchUpMilliseconds = 20;
 // Long enough for the window manager to map, stack and focus what a step showed.
 constexpr int kWindowSystemMilliseconds = 3000;
 
+// What the hand does with the mouse between two clicks.
+enum class Hand {
+    Still,
+    Trembling, // held still, the pointer wanders within the double-click distance and back
+    MovedAwayAndBack,
+};
+
 struct Spot {
     Spot() = default;
     template <typename ControlType>
@@ -87,18 +94,24 @@ public:
     QStringList pressedOn;
     QList<quint64> pressTimes;
     QList<quint64> releaseTimes;
+    QList<QPoint> releasedAt; // in the program's own coordinates, as the moves
+    QList<QPoint> movedTo;
 
 protected:
     bool eventFilter(QObject* receiver, QEvent* event) override
     {
         auto* window = qobject_cast<QWindow*>(receiver);
-        if (!window)
+        const auto* mouse = dynamic_cast<const QMouseEvent*>(event);
+        if (!window || !mouse)
             return false;
-        if (event->type() == QEvent::MouseButtonPress) {
+        if (event->type() == QEvent::MouseMove) {
+            movedTo << mouse->globalPosition().toPoint();
+        } else if (event->type() == QEvent::MouseButtonPress) {
             pressedOn << window->objectName().chopped(int(qstrlen("Window")));
-            pressTimes << static_cast<QMouseEvent*>(event)->timestamp();
+            pressTimes << mouse->timestamp();
         } else if (event->type() == QEvent::MouseButtonRelease) {
-            releaseTimes << static_cast<QMouseEvent*>(event)->timestamp();
+            releaseTimes << mouse->timestamp();
+            releasedAt << mouse->globalPosition().toPoint();
         }
         return false;
     }
@@ -170,6 +183,7 @@ const QList<Spot> atCredits{{"Form2", form2::info}};
 } // namespace
 
 Q_DECLARE_METATYPE(Spot)
+Q_DECLARE_METATYPE(Hand)
 
 class DesktopTest : public QObject {
     Q_OBJECT
@@ -284,26 +298,31 @@ private slots:
     void aLaterClickOnTheNewScreenActsOnlyWhenMeant_data()
     {
         QTest::addColumn<int>("afterMilliseconds");
-        QTest::addColumn<bool>("pointerMovedAway");
+        QTest::addColumn<Hand>("hand");
         QTest::addColumn<Spot>("second");
         QTest::addColumn<QStringList>("steps");
         const Spot quitWheel{"Form2", form2::quitWheel};
         const QStringList quits{"Form2.MMControl1 Stop", "Form2.MMControl1 Close", "unload Form2", "end"};
-        QTest::newRow("same spot, 0.45 s after the first click") << 450 << false << quitWheel << QStringList();
-        QTest::newRow("same spot, 0.8 s after the first click") << 800 << false << quitWheel << QStringList();
+        QTest::newRow("same spot, 0.45 s after the first click") << 450 << Hand::Still << quitWheel << QStringList();
+        QTest::newRow("same spot, 0.8 s after the first click") << 800 << Hand::Still << quitWheel << QStringList();
         QTest::newRow("same spot, after a slow double-click")
-            << ClickThroughGuard::kSlowSecondClickMilliseconds + kDoubleClickGapMilliseconds << false << quitWheel
-            << quits;
-        QTest::newRow("same spot, the pointer moved away and back") << 450 << true << quitWheel << quits;
+            << ClickThroughGuard::kSlowSecondClickMilliseconds + kDoubleClickGapMilliseconds << Hand::Still
+            << quitWheel << quits;
+        for (const int after : {200, 450, 800}) {
+            QTest::addRow("same spot, a trembling hand, %d ms after the first click", after)
+                << after << Hand::Trembling << quitWheel << QStringList();
+        }
+        QTest::newRow("same spot, the pointer moved away and back") << 450 << Hand::MovedAwayAndBack << quitWheel
+                                                                   << quits;
         QTest::newRow("at once, somewhere else")
-            << kDoubleClickGapMilliseconds << false << Spot{"Form2", form2::nameZone}
+            << kDoubleClickGapMilliseconds << Hand::Still << Spot{"Form2", form2::nameZone}
             << QStringList{"Form2.MMControl1 Stop", "load Form1", "unload Form2"};
     }
 
     void aLaterClickOnTheNewScreenActsOnlyWhenMeant()
     {
         QFETCH(int, afterMilliseconds);
-        QFETCH(bool, pointerMovedAway);
+        QFETCH(Hand, hand);
         QFETCH(Spot, second);
         QFETCH(QStringList, steps);
         ProgramFixture fixture;
@@ -316,10 +335,14 @@ private slots:
         sinceTheClick.start();
         QVERIFY(waitUntilActive(fixture.program(), "Form2"));
         fixture.takeLog();
-        if (pointerMovedAway) {
+        if (hand == Hand::MovedAwayAndBack) {
             desktop_.moveTo(backWheel + QPoint(0, -200));
             settle(kWindowSystemCatchUpMilliseconds);
             desktop_.moveTo(backWheel);
+        } else if (hand == Hand::Trembling) {
+            const QPoint trembled(QGuiApplication::styleHints()->mouseDoubleClickDistance(), 0);
+            desktop_.moveTo(backWheel + trembled);
+            QTRY_VERIFY2(witness.movedTo.contains(witness.releasedAt.first() + trembled), "the program saw no motion");
         }
         // A desktop that takes longer to show the title screen makes the second click later.
         settle(int(std::max<qint64>(afterMilliseconds - sinceTheClick.elapsed(), 0)));

@@ -16,12 +16,14 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QPainter>
 #include <QPointer>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTest>
 #include <QToolTip>
 
+#include <functional>
 #include <optional>
 
 using namespace corsalba;
@@ -148,12 +150,18 @@ private:
     // a new window for a moment before it places it.
     QRect shownAt(QWidget& window, int milliseconds = kWindowSystemMilliseconds)
     {
+        return shownAt([&] { return snapshot(window); }, milliseconds);
+    }
+
+    // The same for a window known by its picture, as it looks now.
+    QRect shownAt(const std::function<QImage()>& picture, int milliseconds = kWindowSystemMilliseconds)
+    {
         QRect seen;
         QDeadlineTimer seenSince;
         QRect where;
         (void)QTest::qWaitFor(
             [&] {
-                const auto found = findOnScreen(desktop_.screenshot(), snapshot(window));
+                const auto found = findOnScreen(desktop_.screenshot(), picture());
                 const QRect now = found && found->whole() ? found->where : QRect();
                 if (now != seen) {
                     seen = now;
@@ -197,6 +205,12 @@ private:
                                kCompositorMilliseconds);
     }
 
+    bool waitUntilTheDesktopIsEmpty()
+    {
+        return QTest::qWaitFor([&] { return sameShare(desktop_.screenshot(), emptyDesktop_) >= kWholeShare; },
+                               kWindowSystemMilliseconds);
+    }
+
     static constexpr int kWindowSystemCatchUp = 100;
 
 private slots:
@@ -209,12 +223,7 @@ private slots:
 
     // The compositor takes its time to remove the windows of a case: the next case starts on
     // the empty desktop, where nothing can be mistaken for its windows.
-    void cleanup()
-    {
-        QVERIFY2(QTest::qWaitFor([&] { return sameShare(desktop_.screenshot(), emptyDesktop_) >= kWholeShare; },
-                                 kWindowSystemMilliseconds),
-                 "the game's windows are still on the screen");
-    }
+    void cleanup() { QVERIFY2(waitUntilTheDesktopIsEmpty(), "the game's windows are still on the screen"); }
 
     void aControlKeepsItsPointerBeforeDuringAndAfterItsToolTip_data()
     {
@@ -323,6 +332,74 @@ private slots:
         settle(kCompositorMilliseconds);
         QCOMPARE(shownAt(*window, kCompositorMilliseconds), where);
         QVERIFY(!(window->windowState() & Qt::WindowMaximized));
+    }
+
+    // A second start, as a click on the menu entry makes one, while the game runs minimised: its
+    // launcher announces the launch and gives it the token (GNOME 43's launcher as the startup
+    // id, newer ones in XDG_ACTIVATION_TOKEN).
+    void aSecondStartBringsBackTheMinimisedGame_data()
+    {
+        QTest::addColumn<bool>("creditsOpen");
+        QTest::addColumn<QString>("tokenVariable");
+        QTest::newRow("the title screen, a startup id") << false << "DESKTOP_STARTUP_ID";
+        QTest::newRow("the credits, an activation token") << true << "XDG_ACTIVATION_TOKEN";
+    }
+
+    void aSecondStartBringsBackTheMinimisedGame()
+    {
+        QFETCH(bool, creditsOpen);
+        QFETCH(QString, tokenVariable);
+        // The screens' pictures, from the game's screens in this process, gone before the game starts.
+        QImage titlePicture;
+        QImage creditsPicture;
+        QPoint info;
+        {
+            ProgramFixture fixture;
+            FormWindow& title = fixture.program().title().window();
+            titlePicture = snapshot(title);
+            info = centreOf(title, form2::info);
+            click(title, form2::info);
+            creditsPicture = snapshot(fixture.program().credits().window());
+        }
+        QVERIFY2(waitUntilTheDesktopIsEmpty(), "the pictures' windows are still on the screen");
+
+        QProcess first;
+        first.start(QStringLiteral(CORSALBA_PROGRAM), {});
+        QVERIFY(first.waitForStarted());
+        const auto stopFirst = qScopeGuard([&] {
+            first.kill();
+            first.waitForFinished();
+        });
+        const QRect titleAt = shownAt([&] { return titlePicture; });
+        QVERIFY2(!titleAt.isNull(), "the title screen did not show");
+        QRect creditsAt;
+        if (creditsOpen) {
+            clickAt(titleAt.topLeft() + info);
+            creditsAt = shownAt([&] { return creditsPicture; });
+            QVERIFY2(!creditsAt.isNull(), "the credits did not show");
+        }
+        // Super+H, GNOME's key for minimising the window that has the keyboard.
+        clickAt(QPoint(titleAt.center().x(), titleAt.top() - kTitleBarHeight / 2));
+        desktop_.pressKey("h", {"Super_L"});
+        QVERIFY2(QTest::qWaitFor([&] { return !findOnScreen(desktop_.screenshot(), titlePicture); },
+                                 kWindowSystemMilliseconds),
+                 "the title screen was not minimised");
+
+        QProcess second;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(tokenVariable, desktop_.announceLaunch("corsalba"));
+        second.setProcessEnvironment(environment);
+        second.start(QStringLiteral(CORSALBA_PROGRAM), {});
+        QVERIFY(second.waitForFinished(kWindowSystemMilliseconds));
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+
+        // The game as it was: the title screen, the credits over it if they were open.
+        QImage before = titlePicture;
+        if (creditsOpen)
+            QPainter(&before).drawImage(creditsAt.topLeft() - titleAt.topLeft(), creditsPicture);
+        QCOMPARE(shownAt([&] { return before; }), titleAt);
+        QCOMPARE(first.state(), QProcess::Running);
     }
 
     // Where no X server answers, the game falls back on native Wayland by itself.

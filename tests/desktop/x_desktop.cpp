@@ -273,6 +273,16 @@ QString XDesktop::textProperty(unsigned long window, const char* property) const
     return text;
 }
 
+QRect XDesktop::frameOf(const QWidget& window) const
+{
+    // Left, right, top and bottom.
+    const QList<unsigned long> extents = numbersProperty(window.winId(), "_NET_FRAME_EXTENTS", XA_CARDINAL);
+    if (extents.size() != 4)
+        return {};
+    const QRect client(onScreen(window, {0, 0}), window.size() * window.devicePixelRatio());
+    return client.adjusted(-int(extents[0]), -int(extents[2]), int(extents[1]), int(extents[3]));
+}
+
 QString XDesktop::titleBarText(const QWidget& window) const
 {
     return titleBarText(window.winId());
@@ -350,6 +360,68 @@ void XDesktop::restore(const QWidget& window)
 void XDesktop::close(const QWidget& window)
 {
     sendToRoot(window.winId(), "_NET_CLOSE_WINDOW", CurrentTime, kSourcePager);
+}
+
+QString XDesktop::announceLaunch(const char* name)
+{
+    // The messages come from a window of the launcher's own; the server's time now is the time
+    // a property of it changes.
+    const Window root = DefaultRootWindow(display_);
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    attributes.event_mask = PropertyChangeMask;
+    const Window messenger = XCreateWindow(display_, root, -1, -1, 1, 1, 0, CopyFromParent, InputOnly,
+                                           CopyFromParent, CWOverrideRedirect | CWEventMask, &attributes);
+    XChangeProperty(display_, messenger, XA_WM_NAME, XA_STRING, 8, PropModeReplace, nullptr, 0);
+    XEvent changed;
+    XWindowEvent(display_, messenger, PropertyChangeMask, &changed);
+    static int launches = 0;
+    // The startup id ends in the time of the user's action that launched the program.
+    const QByteArray id = QByteArray(name) + '-' + QByteArray::number(QCoreApplication::applicationPid()) + '-' +
+                          QByteArray::number(++launches) + "_TIME" + QByteArray::number(changed.xproperty.time);
+    const QByteArray message = "new: ID=" + id + " NAME=" + name + " SCREEN=" +
+                               QByteArray::number(DefaultScreen(display_)) + '\0';
+    // In pieces of 20 bytes, the first marked as the beginning.
+    constexpr qsizetype kPiece = sizeof(XClientMessageEvent::data.b);
+    for (qsizetype at = 0; at < message.size(); at += kPiece) {
+        XEvent piece{};
+        piece.xclient.type = ClientMessage;
+        piece.xclient.window = messenger;
+        piece.xclient.message_type = atom(at == 0 ? "_NET_STARTUP_INFO_BEGIN" : "_NET_STARTUP_INFO");
+        piece.xclient.format = 8;
+        std::copy_n(message.constData() + at, std::min(kPiece, message.size() - at), piece.xclient.data.b);
+        XSendEvent(display_, root, False, PropertyChangeMask, &piece);
+    }
+    XDestroyWindow(display_, messenger);
+    XSync(display_, False);
+    return QString::fromLatin1(id);
+}
+
+WindowsShown::WindowsShown() : display_(XOpenDisplay(nullptr))
+{
+    if (!display_)
+        return;
+    XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask);
+    XSync(display_, False);
+}
+
+WindowsShown::~WindowsShown()
+{
+    if (display_)
+        XCloseDisplay(display_);
+}
+
+int WindowsShown::count()
+{
+    if (!display_)
+        return 0;
+    XSync(display_, False);
+    while (XPending(display_)) {
+        XEvent event;
+        XNextEvent(display_, &event);
+        count_ += event.type == MapNotify && event.xmap.event == DefaultRootWindow(display_);
+    }
+    return count_;
 }
 
 void settle(int milliseconds)

@@ -53,6 +53,9 @@ public:
     // keyboard map is given for the moment, as on-screen keyboards do.
     void typeCharacter(char32_t character);
 
+    // The window's frame on the screen, title bar included, as the window manager drew it; null
+    // until the window manager has framed the window.
+    QRect frameOf(const QWidget& window) const;
     // The text the window manager shows in the window's title bar.
     QString titleBarText(const QWidget& window) const;
     QString titleBarText(unsigned long window) const;
@@ -70,6 +73,11 @@ public:
     // Asks the window manager to close the window, as its frame's close box does.
     void close(const QWidget& window);
 
+    // Announces that a program is being launched, as a launcher does at the user's click (X11
+    // startup notification, which GNOME's compositor also keeps for its Wayland clients), and
+    // returns the launch's startup id, the token the program is to be given.
+    QString announceLaunch(const char* name);
+
 private:
     // Where the desktop's top-left corner lies on the server that takes the input.
     QPoint desktopOrigin() const;
@@ -83,6 +91,23 @@ private:
 
     Display* display_;
     Display* input_;
+};
+
+// Counts the windows that appear on the display from the moment it is made: those mapped at the
+// top of the display's tree (a program's own, or the frames a window manager puts them in).
+class WindowsShown {
+public:
+    WindowsShown();
+    ~WindowsShown();
+    WindowsShown(const WindowsShown&) = delete;
+    WindowsShown& operator=(const WindowsShown&) = delete;
+
+    bool isOpen() const { return display_ != nullptr; }
+    int count();
+
+private:
+    Display* display_;
+    int count_ = 0;
 };
 
 // Runs the event loop for a while, so the program handles what the window system sent it.
