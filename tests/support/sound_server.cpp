@@ -2,6 +2,7 @@
 
 #include "monotonic_clock.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -26,6 +27,7 @@ constexpr int kStartMilliseconds = 10000;
 constexpr int kPollMilliseconds = 20;
 constexpr int kStopMilliseconds = 3000;
 constexpr int kToolMilliseconds = 5000;
+constexpr int kLogLinesOnFailure = 12;
 
 // The reference sound: a tone burst that starts at full level on its first samples, so its
 // onset is plain to see in a recording.
@@ -58,6 +60,9 @@ constexpr auto kPipeWireConfiguration = R"(context.properties = {
 constexpr auto kPipeWirePulseConfiguration = R"(stream.properties = {
     channelmix.upmix = false
     channelmix.normalize = false
+}
+pulse.properties = {
+    server.address = [ "unix:set-up" ]
 }
 )";
 // WirePlumber looks for no device of the machine's own: the rig has only its null sinks.
@@ -112,15 +117,44 @@ QString SoundServer::socketPath() const
     return path(QStringLiteral("pulse/native"));
 }
 
+// The server listens here; the clients' socket (socketPath) links to it once the sinks are set
+// up, so that a client waiting for the server (the game, after a restart) finds it ready.
+// WirePlumber 0.4 can leave a stream that arrives while it starts unlinked ("pending linkable(s)
+// not activated"), and pipewire-pulse then answers no new client until libpulse gives that
+// stream up, 30 s later.
+QString SoundServer::setUpSocketPath() const
+{
+    return path(QStringLiteral("pulse/set-up"));
+}
+
 bool SoundServer::start()
 {
     failure_.clear();
     QDir().mkpath(path(QStringLiteral("pulse")));
-    QFile::remove(socketPath()); // a killed server's leftover
-    running_ = (kind_ == Kind::PulseAudio ? startPulseAudio() : startPipeWire()) && loadSinks();
-    if (!running_ && failure_.isEmpty())
-        failure_ = nameOf(kind_) + QStringLiteral(": the rig's sinks could not be set up");
+    QFile::remove(socketPath()); // a killed server's leftovers
+    QFile::remove(setUpSocketPath());
+    running_ = (kind_ == Kind::PulseAudio ? startPulseAudio() : startPipeWire()) && loadSinks()
+               && QFile::link(setUpSocketPath(), socketPath());
+    if (!running_) {
+        failure_.prepend(nameOf(kind_) + QStringLiteral(": "));
+        // Too long for a test's failure message, which the test framework cuts.
+        qWarning().noquote() << failure_ << lastLogLines();
+    }
     return running_;
+}
+
+// The end of each started process's log, which says why a server that started did not serve.
+QString SoundServer::lastLogLines() const
+{
+    QString lines;
+    for (const auto& daemon : daemons_) {
+        QFile log(path(daemon->program() + QStringLiteral(".log")));
+        if (!log.open(QIODevice::ReadOnly))
+            continue;
+        const QStringList all = QString::fromLocal8Bit(log.readAll()).split(u'\n', Qt::SkipEmptyParts);
+        lines += QStringLiteral("\n--- %1:\n").arg(daemon->program()) + all.mid(all.size() - kLogLinesOnFailure).join(u'\n');
+    }
+    return lines;
 }
 
 bool SoundServer::startPulseAudio()
@@ -128,8 +162,8 @@ bool SoundServer::startPulseAudio()
     return startDaemon(QStringLiteral("pulseaudio"),
                        {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
                         QStringLiteral("--use-pid-file=no"), QStringLiteral("--log-target=stderr"),
-                        QStringLiteral("--load=module-native-protocol-unix auth-anonymous=1 socket=") + socketPath()},
-                       socketPath())
+                        QStringLiteral("--load=module-native-protocol-unix auth-anonymous=1 socket=") + setUpSocketPath()},
+                       setUpSocketPath())
            && answers();
 }
 
@@ -144,7 +178,7 @@ bool SoundServer::startPipeWire()
                        bus)
            && startDaemon(QStringLiteral("pipewire"), {}, path(QStringLiteral("pipewire-0")))
            && startDaemon(QStringLiteral("wireplumber"), {}, QString())
-           && startDaemon(QStringLiteral("pipewire-pulse"), {}, socketPath()) && answers();
+           && startDaemon(QStringLiteral("pipewire-pulse"), {}, setUpSocketPath()) && answers();
 }
 
 // Starts one of the server's processes in the server's environment and waits for its socket.
@@ -182,7 +216,7 @@ bool SoundServer::startDaemon(const QString& program, const QStringList& argumen
     return true;
 }
 
-bool SoundServer::answers() const
+bool SoundServer::answers()
 {
     QElapsedTimer waited;
     waited.start();
@@ -193,11 +227,12 @@ bool SoundServer::answers() const
             return true;
         QThread::msleep(kPollMilliseconds);
     }
+    failure_ = QStringLiteral("the server never answered pactl");
     return false;
 }
 
 // The sinks, the first of them the default; the server is ready once it says so.
-bool SoundServer::loadSinks() const
+bool SoundServer::loadSinks()
 {
     for (Sink sink : {Sink::Program, Sink::Reference, Sink::Other}) {
         QString arguments = QStringLiteral("sink_name=%1 format=float32le rate=%2 channels=%3 channel_map=%4")
@@ -209,8 +244,10 @@ bool SoundServer::loadSinks() const
             arguments += QStringLiteral(" norewinds=%1").arg(rewinds_ == Rewinds::Never ? 1 : 0);
         bool ok = false;
         pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"), arguments}, &ok);
-        if (!ok)
+        if (!ok) {
+            failure_ = QStringLiteral("the rig's sink %1 could not be loaded").arg(sinkName(sink));
             return false;
+        }
     }
     QElapsedTimer waited;
     waited.start();
@@ -220,6 +257,7 @@ bool SoundServer::loadSinks() const
             return true;
         QThread::msleep(kPollMilliseconds);
     }
+    failure_ = QStringLiteral("the default sink stayed '%1'").arg(pactl({QStringLiteral("get-default-sink")}).trimmed());
     return false;
 }
 
@@ -227,7 +265,8 @@ QString SoundServer::pactl(const QStringList& arguments, bool* ok) const
 {
     QProcess tool;
     tool.setProcessEnvironment(clientEnvironment());
-    tool.start(QStringLiteral("pactl"), arguments);
+    // The server's own socket: the rig sets the server up before the clients' socket exists.
+    tool.start(QStringLiteral("pactl"), QStringList {QStringLiteral("--server=unix:") + setUpSocketPath()} + arguments);
     const bool done = tool.waitForFinished(kToolMilliseconds) && tool.exitStatus() == QProcess::NormalExit
                       && tool.exitCode() == 0;
     if (!done && tool.state() != QProcess::NotRunning) {

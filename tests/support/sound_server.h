@@ -74,13 +74,15 @@ private:
     bool startPulseAudio();
     bool startPipeWire();
     bool startDaemon(const QString& program, const QStringList& arguments, const QString& socket);
-    bool loadSinks() const;
-    bool answers() const;
+    bool loadSinks();
+    bool answers();
+    QString lastLogLines() const;
     QString pactl(const QStringList& arguments, bool* ok = nullptr) const;
     void writeConfiguration() const;
     void writeReferenceSound() const;
     QString path(const QString& name) const { return folder_.filePath(name); }
     QString socketPath() const;
+    QString setUpSocketPath() const;
 
     const Kind kind_;
     const Rewinds rewinds_;
