@@ -5,6 +5,7 @@
 #include <QDBusMessage>
 #include <QDBusReply>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QThread>
 
@@ -67,23 +68,37 @@ AccessibilityBus::~AccessibilityBus()
     stop();
 }
 
-QProcessEnvironment AccessibilityBus::environment() const
+QProcessEnvironment AccessibilityBus::sessionEnvironment() const
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_.path());
-    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), sessionAddress_);
+    const QString home = runtime_.filePath(QStringLiteral("home"));
+    environment.insert(QStringLiteral("HOME"), home);
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
+    environment.insert(QStringLiteral("XDG_STATE_HOME"), home + QStringLiteral("/.local/state"));
+    if (sessionAddress_.isEmpty())
+        environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")); // the bus's own, before it runs
+    else
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), sessionAddress_);
     environment.remove(QStringLiteral("AT_SPI_BUS_ADDRESS"));
+    environment.remove(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"));
+    return environment;
+}
+
+QProcessEnvironment AccessibilityBus::environment() const
+{
+    QProcessEnvironment environment = sessionEnvironment();
     environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
     return environment;
 }
 
 QString AccessibilityBus::start()
 {
-    if (!runtime_.isValid())
+    if (!runtime_.isValid() || !QDir(runtime_.path()).mkpath(QStringLiteral("home")))
         return QStringLiteral("no temporary folder for the buses");
-    QProcessEnvironment own = QProcessEnvironment::systemEnvironment();
-    own.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_.path());
-    sessionBus_.setProcessEnvironment(own);
+    sessionBus_.setProcessEnvironment(sessionEnvironment());
     sessionBus_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     sessionBus_.start(QStringLiteral(CORSALBA_DBUS_DAEMON),
                       {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});

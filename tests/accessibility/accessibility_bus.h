@@ -9,7 +9,8 @@ namespace corsalba::testing {
 
 // A private accessibility bus, as a desktop session has one: a session bus of its own and, on
 // it, Debian's AT-SPI bus launcher, which starts the accessibility bus and, on demand, its
-// registry. Everything it started is stopped when it goes.
+// registry. The session has a home of its own, where the services the bus starts (the settings
+// store, dconf) keep what they write. Everything it started is stopped when it goes.
 class AccessibilityBus {
 public:
     AccessibilityBus();
@@ -22,6 +23,9 @@ public:
     QString start();
     // The environment of a program on this desktop session, with assistive technology on.
     QProcessEnvironment environment() const;
+    // The same, as a program finds it that learns from the session whether assistive
+    // technology is on.
+    QProcessEnvironment sessionEnvironment() const;
     const QString& sessionAddress() const { return sessionAddress_; }
 
 private:
