@@ -10,6 +10,7 @@
 #include <QThread>
 
 #include <signal.h>
+#include <sys/prctl.h>
 
 namespace corsalba::testing {
 namespace {
@@ -61,6 +62,11 @@ void stopProcess(QProcess& process)
 
 } // namespace
 
+void endWithTheTest()
+{
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+}
+
 AccessibilityBus::AccessibilityBus() = default;
 
 AccessibilityBus::~AccessibilityBus()
@@ -99,6 +105,7 @@ QString AccessibilityBus::start()
     if (!runtime_.isValid() || !QDir(runtime_.path()).mkpath(QStringLiteral("home")))
         return QStringLiteral("no temporary folder for the buses");
     sessionBus_.setProcessEnvironment(sessionEnvironment());
+    sessionBus_.setChildProcessModifier(endWithTheTest);
     sessionBus_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     sessionBus_.start(QStringLiteral(CORSALBA_DBUS_DAEMON),
                       {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
@@ -110,6 +117,7 @@ QString AccessibilityBus::start()
     sessionAddress_ = QString::fromUtf8(sessionBus_.readLine()).trimmed();
 
     launcher_.setProcessEnvironment(environment());
+    launcher_.setChildProcessModifier(endWithTheTest);
     launcher_.setProcessChannelMode(QProcess::ForwardedChannels);
     launcher_.start(QStringLiteral(CORSALBA_AT_SPI_BUS_LAUNCHER), {QStringLiteral("--launch-immediately")});
     if (!launcher_.waitForStarted(kStartMilliseconds))

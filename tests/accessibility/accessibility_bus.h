@@ -7,6 +7,10 @@
 
 namespace corsalba::testing {
 
+// For QProcess::setChildProcessModifier: the started process is killed when the test ends,
+// however the test ends.
+void endWithTheTest();
+
 // A private accessibility bus, as a desktop session has one: a session bus of its own and, on
 // it, Debian's AT-SPI bus launcher, which starts the accessibility bus and, on demand, its
 // registry. The session has a home of its own, where the services the bus starts (the settings

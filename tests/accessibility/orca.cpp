@@ -10,8 +10,6 @@
 #include <QStandardPaths>
 #include <QThread>
 
-#include <sys/prctl.h>
-#include <signal.h>
 
 namespace corsalba::testing {
 namespace {
@@ -109,7 +107,7 @@ QString Orca::start()
     orca_.setProcessChannelMode(QProcess::MergedChannels);
     // The namespace's first process (script) is killed when unshare goes, and unshare when the
     // test goes, however it ends.
-    orca_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    orca_.setChildProcessModifier(endWithTheTest);
     orca_.start(QStringLiteral("unshare"),
                 {QStringLiteral("--user"), QStringLiteral("--map-current-user"), QStringLiteral("--pid"),
                  QStringLiteral("--mount-proc"), QStringLiteral("--fork"), QStringLiteral("--kill-child=SIGKILL"),
@@ -172,6 +170,7 @@ QString Orca::startSpeech()
     own.close();
 
     speechServer_.setProcessEnvironment(environment);
+    speechServer_.setChildProcessModifier(endWithTheTest);
     speechServer_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     speechServer_.setStandardOutputFile(QProcess::nullDevice());
     speechServer_.start(QStringLiteral("speech-dispatcher"),

@@ -1,8 +1,8 @@
 // A blind child plays by ear, with the real Orca screen reader in Italian: the game started on a
-// desktop whose screen reader is on, the credits opened and closed from the keyboard, the board
-// reached in flat review as the README says, then a whole round by keys alone (claims, the
-// frame moved with the arrows, shots, answers typed; the first ship found answered wrong, the
-// others right) up to the message that ends it. Every step checks exactly what Orca said, as
+// desktop whose screen reader is on, the credits opened and closed from the keyboard (Enter,
+// Space, Escape), the board reached in flat review as the README says, then a whole round by
+// keys alone (claims, the frame moved with the arrows, shots, answers typed; the first ship
+// found answered wrong, the others right) up to the message that ends it. Every step checks exactly what Orca said, as
 // its debug output writes it; the sums are worked out from what it said, and its numbers are
 // checked against the number labels as the accessibility tree reads them.
 #include "accessibility_bus.h"
@@ -69,6 +69,7 @@ private:
     std::unique_ptr<ScreenReader> tree_;
     QProcess game_;
     qsizetype heard_ = 0; // lines of Orca's transcript that a step has already checked
+    bool stepFailed_ = false; // each step starts where the one before left the game
 
     // The game as it looks when the board is played, cell by cell.
     struct Cell {
@@ -200,6 +201,14 @@ private slots:
                                                 button(QStringLiteral("info"))}));
     }
 
+    void init()
+    {
+        if (stepFailed_)
+            QSKIP("an earlier step failed: the game is not where this step starts");
+    }
+
+    void cleanup() { stepFailed_ = stepFailed_ || QTest::currentTestFailed(); }
+
     void cleanupTestCase()
     {
         // For a person to read: all that Orca said, keys echoed included.
@@ -218,15 +227,18 @@ private slots:
         session_.reset();
     }
 
-    // The credits start with the keyboard on OK, and Escape closes them as OK does.
+    // The credits start with the keyboard on OK; Enter, Space and Escape close them as OK does,
+    // and the title screen has the keyboard again.
     void theCreditsOpenAndCloseFromTheKeyboard()
     {
-        const QStringList credits = saysAfter({QStringLiteral("space")}, 2);
-        QCOMPARE(credits.size(), 2);
-        QVERIFY2(credits[0].startsWith(layout::creditsScreen().caption + QStringLiteral(" dialogo")), qPrintable(credits[0]));
-        QCOMPARE(credits[1], button(QStringLiteral("OK")));
-        expectSays({QStringLiteral("Escape")},
-                   {layout::titleScreen().caption + QStringLiteral(" cornice."), button(QStringLiteral("info"))});
+        for (const QString& closing : {QStringLiteral("Return"), QStringLiteral("space"), QStringLiteral("Escape")}) {
+            const QStringList credits = saysAfter({QStringLiteral("space")}, 2);
+            QCOMPARE(credits.size(), 2);
+            QVERIFY2(credits[0].startsWith(layout::creditsScreen().caption + QStringLiteral(" dialogo")),
+                     qPrintable(credits[0]));
+            QCOMPARE(credits[1], button(QStringLiteral("OK")));
+            expectSays({closing}, {layout::titleScreen().caption + QStringLiteral(" cornice."), button(QStringLiteral("info"))});
+        }
     }
 
     // The title's pictures take no keys: flat review reaches the program's name, and Orca's
