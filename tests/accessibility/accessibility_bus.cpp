@@ -36,9 +36,14 @@ bool isRunning(qint64 processId)
     return state != 'Z' && state != 'X';
 }
 
-// Polls until the condition holds or the time is up.
-template <typename Condition>
-bool waitUntil(Condition condition, int milliseconds)
+} // namespace
+
+void endWithTheTest()
+{
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+}
+
+bool pollUntil(const std::function<bool()>& condition, int milliseconds)
 {
     const QDeadlineTimer deadline(milliseconds);
     while (!condition()) {
@@ -58,13 +63,6 @@ void stopProcess(QProcess& process)
         process.kill();
         process.waitForFinished(kStopMilliseconds);
     }
-}
-
-} // namespace
-
-void endWithTheTest()
-{
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
 }
 
 AccessibilityBus::AccessibilityBus() = default;
@@ -125,10 +123,10 @@ QString AccessibilityBus::start()
     // Asked only once it is registered: asking earlier would have the session bus start a
     // launcher of its own.
     QDBusConnection session = QDBusConnection::connectToBus(sessionAddress_, sessionConnection);
-    if (!waitUntil([&] { return session.interface()->isServiceRegistered(launcherService).value(); },
+    if (!pollUntil([&] { return session.interface()->isServiceRegistered(launcherService).value(); },
                    kStartMilliseconds))
         return QStringLiteral("the accessibility bus launcher never took its name on the session bus");
-    if (!waitUntil([&] { return !askAccessibilityAddress().isEmpty(); }, kStartMilliseconds))
+    if (!pollUntil([&] { return !askAccessibilityAddress().isEmpty(); }, kStartMilliseconds))
         return QStringLiteral("the accessibility bus launcher gave no bus address");
     accessibilityAddress_ = askAccessibilityAddress();
     return {};
@@ -156,7 +154,7 @@ void AccessibilityBus::stop()
     QDBusConnection::disconnectFromBus(sessionConnection);
     stopProcess(launcher_);
     stopProcess(sessionBus_);
-    if (!waitUntil([&] { return !isRunning(registry); }, kStopMilliseconds))
+    if (!pollUntil([&] { return !isRunning(registry); }, kStopMilliseconds))
         ::kill(pid_t(registry), SIGTERM);
 }
 

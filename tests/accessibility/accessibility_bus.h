@@ -5,11 +5,17 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <functional>
+
 namespace corsalba::testing {
 
 // For QProcess::setChildProcessModifier: the started process is killed when the test ends,
 // however the test ends.
 void endWithTheTest();
+// Polls until the condition holds or the time is up.
+bool pollUntil(const std::function<bool()>& condition, int milliseconds);
+// Asks the process to end, and kills it if it does not.
+void stopProcess(QProcess& process);
 
 // A private accessibility bus, as a desktop session has one: a session bus of its own and, on
 // it, Debian's AT-SPI bus launcher, which starts the accessibility bus and, on demand, its

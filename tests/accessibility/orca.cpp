@@ -8,7 +8,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <QThread>
+
+#include <algorithm>
 
 
 namespace corsalba::testing {
@@ -17,7 +18,6 @@ namespace {
 // Generous: each answers within a second or two, but the machine may be busy.
 constexpr int kToolMilliseconds = 30000;
 constexpr int kStartMilliseconds = 60000;
-constexpr int kStopMilliseconds = 5000;
 constexpr int kPollMilliseconds = 20;
 
 const QString italian = QStringLiteral("it_IT.UTF-8");
@@ -28,8 +28,10 @@ const QByteArray silentSpeech = "\nAudioOutputMethod \"alsa\"\nAudioALSADevice \
 const QString systemSpeechSettings = QStringLiteral("/etc/speech-dispatcher/speechd.conf");
 
 // "09:14:46.380338 - SPEECH OUTPUT: 'GIOCATORE 2 pulsante.'{'established': False}": the text
-// between the quotes, before the voice Orca names (a dictionary, or a list of them).
-const QRegularExpression speechLine(QStringLiteral("SPEECH OUTPUT: '(.*)' ?(\\{.*\\}|\\[.*\\])?$"));
+// between the quotes, before the voice Orca names (a dictionary, a list of them, or its name
+// first). Orca writes its echo of a key with a space before the voice: "'spazio ' {…}".
+const QRegularExpression speechLine(QStringLiteral("SPEECH OUTPUT: '(.*)'( \\{|\\{|\\[| voice=)"));
+const QString echoMark = QStringLiteral(" {");
 
 // Runs a tool to its end: empty when it succeeded, else what it said.
 QString run(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment)
@@ -48,31 +50,6 @@ QString run(const QString& program, const QStringList& arguments, const QProcess
     return {};
 }
 
-template <typename Condition>
-bool poll(Condition condition, int milliseconds)
-{
-    const QDeadlineTimer deadline(milliseconds);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(kPollMilliseconds);
-    }
-    return true;
-}
-
-void stop(QProcess& process, bool gently)
-{
-    if (process.state() == QProcess::NotRunning)
-        return;
-    if (gently) {
-        process.terminate();
-        if (process.waitForFinished(kStopMilliseconds))
-            return;
-    }
-    process.kill();
-    process.waitForFinished(kStopMilliseconds);
-}
-
 } // namespace
 
 Orca::Orca(const AccessibilityBus& session) : session_(session) {}
@@ -80,8 +57,9 @@ Orca::Orca(const AccessibilityBus& session) : session_(session) {}
 Orca::~Orca()
 {
     // Killing the namespace's first process ends everything in it, Orca too.
-    stop(orca_, false);
-    stop(speechServer_, true);
+    orca_.kill();
+    orca_.waitForFinished();
+    stopProcess(speechServer_);
 }
 
 QString Orca::start()
@@ -115,10 +93,11 @@ QString Orca::start()
                  QStringLiteral("--command"), QStringLiteral("orca --debug-file=/dev/tty"), QStringLiteral("/dev/null")});
     if (!orca_.waitForStarted(kToolMilliseconds))
         return QStringLiteral("Orca did not start: ") + orca_.errorString();
-    if (!waitUntil([&] { return spoken_.contains(orcaIsOn) || orca_.state() == QProcess::NotRunning; },
-                   kStartMilliseconds)
-        || !spoken_.contains(orcaIsOn)) {
-        return QStringLiteral("Orca never said it was on; it said:\n") + spoken_.join(u'\n') +
+    const auto isOn = [&] {
+        return std::any_of(spoken_.begin(), spoken_.end(), [](const Utterance& said) { return said.text == orcaIsOn; });
+    };
+    if (!waitUntil([&] { return isOn() || orca_.state() == QProcess::NotRunning; }, kStartMilliseconds) || !isOn()) {
+        return QStringLiteral("Orca never said it was on; it said:\n") + transcript().join(u'\n') +
                QStringLiteral("\nand its last output was:\n") + QString::fromLocal8Bit(pending_.right(2000));
     }
     return {};
@@ -145,7 +124,7 @@ QString Orca::switchAssistiveTechnologyOn()
                                     environment);
         !failure.isEmpty())
         return failure;
-    const bool stored = poll(
+    const bool stored = pollUntil(
         [&] {
             QProcess ask;
             ask.setProcessEnvironment(environment);
@@ -178,11 +157,19 @@ QString Orca::startSpeech()
                          QStringLiteral("--communication-method"), QStringLiteral("unix_socket"),
                          QStringLiteral("--socket-path"), QStringLiteral("default")});
     const QString socket = environment.value(QStringLiteral("XDG_RUNTIME_DIR")) + QStringLiteral("/speech-dispatcher/speechd.sock");
-    const bool listening = poll(
+    const bool listening = pollUntil(
         [&] { return QFileInfo::exists(socket) || speechServer_.state() == QProcess::NotRunning; }, kToolMilliseconds);
     if (!listening || speechServer_.state() == QProcess::NotRunning)
         return QStringLiteral("speech-dispatcher did not start");
     return {};
+}
+
+QStringList Orca::transcript() const
+{
+    QStringList lines;
+    for (const Utterance& said : spoken_)
+        lines << (said.keyEcho ? QStringLiteral("(%1)").arg(said.text.trimmed()) : said.text);
+    return lines;
 }
 
 bool Orca::waitUntil(const std::function<bool()>& condition, int milliseconds)
@@ -205,7 +192,7 @@ void Orca::read()
         const QString line = QString::fromUtf8(pending_.left(end)).trimmed();
         pending_.remove(0, end + 1);
         if (const QRegularExpressionMatch said = speechLine.match(line); said.hasMatch())
-            spoken_ << said.captured(1);
+            spoken_.append({said.captured(1), said.captured(2) == echoMark});
     }
 }
 

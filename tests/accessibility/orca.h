@@ -32,9 +32,14 @@ public:
     // is on: empty when it has, else what went wrong.
     QString start();
 
-    // Everything Orca has said so far, one utterance a line; its echo of a typed key is the
-    // key's name followed by a space ("spazio ", "4 ").
-    const QStringList& spoken() const { return spoken_; }
+    struct Utterance {
+        QString text;
+        bool keyEcho; // Orca naming a key typed ("spazio ", "4 ")
+    };
+    // Everything Orca has said so far, in order.
+    const QList<Utterance>& spoken() const { return spoken_; }
+    // The same as lines to read, each key echoed in brackets: "(spazio)".
+    QStringList transcript() const;
     // Reads what Orca says until the condition holds or the time is up.
     bool waitUntil(const std::function<bool()>& condition, int milliseconds);
 
@@ -49,7 +54,7 @@ private:
     QProcess speechServer_;
     QProcess orca_;
     QByteArray pending_;
-    QStringList spoken_;
+    QList<Utterance> spoken_;
 };
 
 } // namespace corsalba::testing

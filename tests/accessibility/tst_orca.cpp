@@ -38,6 +38,8 @@ constexpr int kSpeechMilliseconds = 30000;
 constexpr int kLongestReview = 8;
 
 const QString programName = QStringLiteral("Corsalba");
+const QString frameRole = QStringLiteral("cornice");
+const QString dialogRole = QStringLiteral("dialogo");
 const QString titleControl = QStringLiteral("AVANTI TUTTA!!!");
 
 // How Orca says what the keyboard is on: the name, then its role (and "non disponibile" for a
@@ -86,8 +88,8 @@ private:
     {
         QStringList words;
         for (qsizetype line = heard_; line < orca_->spoken().size(); ++line) {
-            if (!orca_->spoken()[line].endsWith(u' '))
-                words << orca_->spoken()[line];
+            if (!orca_->spoken()[line].keyEcho)
+                words << orca_->spoken()[line].text;
         }
         return words;
     }
@@ -103,13 +105,25 @@ private:
         // The step ends with its last word.
         qsizetype counted = 0;
         while (heard_ < orca_->spoken().size() && counted < words.size())
-            counted += !orca_->spoken()[heard_++].endsWith(u' ');
+            counted += !orca_->spoken()[heard_++].keyEcho;
         return words;
     }
 
     void expectSays(const QStringList& keys, const QStringList& expected)
     {
         QCOMPARE(saysAfter(keys, expected.size()), expected);
+    }
+
+    // A window that opens, then what follows (the control its keyboard starts on). Orca names
+    // the window by its title and role ("cornice", "dialogo" and a dialog's texts) when it meets
+    // the window's activation before the focus in it, by its title alone when it meets it as
+    // the focus's surroundings: the window manager's timing decides which.
+    void expectWindow(const QStringList& keys, const QString& caption, const QString& role, const QStringList& then)
+    {
+        const QStringList said = saysAfter(keys, 1 + then.size());
+        QCOMPARE(said.size(), 1 + then.size());
+        QVERIFY2(said[0] == caption.trimmed() || said[0].startsWith(caption + u' ' + role), qPrintable(said[0]));
+        QCOMPARE(said.mid(1), then);
     }
 
     QString place(int cell) const
@@ -197,8 +211,7 @@ private slots:
         game_.start(QStringLiteral(CORSALBA_PROGRAM), {});
         QVERIFY(game_.waitForStarted());
         // Its title screen, read as it opens.
-        QCOMPARE(saysAfter({}, 2), QStringList({layout::titleScreen().caption + QStringLiteral(" cornice."),
-                                                button(QStringLiteral("info"))}));
+        expectWindow({}, layout::titleScreen().caption, frameRole, {button(QStringLiteral("info"))});
     }
 
     void init()
@@ -215,7 +228,7 @@ private slots:
         if (orca_) {
             QFile transcript(outputFolder() + QStringLiteral("/orca-transcript.txt"));
             if (transcript.open(QIODevice::WriteOnly | QIODevice::Text))
-                transcript.write(orca_->spoken().join(u'\n').toUtf8() + '\n');
+                transcript.write(orca_->transcript().join(u'\n').toUtf8() + '\n');
         }
         if (game_.state() != QProcess::NotRunning) {
             game_.kill();
@@ -232,12 +245,13 @@ private slots:
     void theCreditsOpenAndCloseFromTheKeyboard()
     {
         for (const QString& closing : {QStringLiteral("Return"), QStringLiteral("space"), QStringLiteral("Escape")}) {
-            const QStringList credits = saysAfter({QStringLiteral("space")}, 2);
-            QCOMPARE(credits.size(), 2);
-            QVERIFY2(credits[0].startsWith(layout::creditsScreen().caption + QStringLiteral(" dialogo")),
-                     qPrintable(credits[0]));
-            QCOMPARE(credits[1], button(QStringLiteral("OK")));
-            expectSays({closing}, {layout::titleScreen().caption + QStringLiteral(" cornice."), button(QStringLiteral("info"))});
+            expectWindow({QStringLiteral("space")}, layout::creditsScreen().caption, dialogRole,
+                         {button(QStringLiteral("OK"))});
+            if (QTest::currentTestFailed())
+                return;
+            expectWindow({closing}, layout::titleScreen().caption, frameRole, {button(QStringLiteral("info"))});
+            if (QTest::currentTestFailed())
+                return;
         }
     }
 
@@ -249,8 +263,8 @@ private slots:
         for (int line = 0; !reviewed.contains(titleControl) && line < kLongestReview; ++line)
             reviewed += saysAfter({QStringLiteral("KP_Home")}, 1);
         QVERIFY2(reviewed.contains(titleControl), qPrintable(reviewed.join(u'|')));
-        expectSays({QStringLiteral("KP_Divide")},
-                   {layout::boardScreen().caption, button(QStringLiteral("navi")), QStringLiteral("DISPONI LE NAVI.")});
+        expectWindow({QStringLiteral("KP_Divide")}, layout::boardScreen().caption, frameRole,
+                     {button(QStringLiteral("navi")), QStringLiteral("DISPONI LE NAVI.")});
     }
 
     void aWholeRoundByEar()
