@@ -111,7 +111,7 @@ void queueReport()
 
 void received(QAccessibleEvent* event)
 {
-    if (event->type() != QAccessible::Focus) {
+    if (event->type() != QAccessible::Focus || !QAccessible::isActive()) {
         forward(event);
         return;
     }
@@ -496,6 +496,8 @@ void install()
 
 void announce(const QString& news)
 {
+    if (!QAccessible::isActive())
+        return;
     FocusReport& report = focusReport();
     report.news = report.news.isEmpty() ? news : report.news + u' ' + news;
     queueReport();

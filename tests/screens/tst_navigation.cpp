@@ -53,7 +53,9 @@ void perform(Program& program, const Action& action)
     }
     QVERIFY(control);
     QVERIFY(QTest::qWaitForWindowActive(&window));
-    QCOMPARE(QApplication::focusWidget(), control);
+    // A window manager may make the window active a moment before the toolkit gives the
+    // keyboard to its control.
+    QTRY_COMPARE(QApplication::focusWidget(), control);
     QTest::keyClick(control, action.key);
 }
 
