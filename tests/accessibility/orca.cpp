@@ -11,7 +11,6 @@
 
 #include <algorithm>
 
-
 namespace corsalba::testing {
 namespace {
 
@@ -19,6 +18,8 @@ namespace {
 constexpr int kToolMilliseconds = 30000;
 constexpr int kStartMilliseconds = 60000;
 constexpr int kPollMilliseconds = 20;
+// Of Orca's debug output, as many of the last lines are kept to show why it did not start.
+constexpr qsizetype kLinesKept = 40;
 
 const QString italian = QStringLiteral("it_IT.UTF-8");
 // What Orca says once it is on, in Italian.
@@ -98,7 +99,7 @@ QString Orca::start()
     };
     if (!waitUntil([&] { return isOn() || orca_.state() == QProcess::NotRunning; }, kStartMilliseconds) || !isOn()) {
         return QStringLiteral("Orca never said it was on; it said:\n") + transcript().join(u'\n') +
-               QStringLiteral("\nand its last output was:\n") + QString::fromLocal8Bit(pending_.right(2000));
+               QStringLiteral("\nand its last output was:\n") + lastLines_.join(u'\n');
     }
     return {};
 }
@@ -191,6 +192,9 @@ void Orca::read()
     for (qsizetype end = pending_.indexOf('\n'); end >= 0; end = pending_.indexOf('\n')) {
         const QString line = QString::fromUtf8(pending_.left(end)).trimmed();
         pending_.remove(0, end + 1);
+        lastLines_ << line;
+        if (lastLines_.size() > kLinesKept)
+            lastLines_.removeFirst();
         if (const QRegularExpressionMatch said = speechLine.match(line); said.hasMatch())
             spoken_.append({said.captured(1), said.captured(2) == echoMark});
     }

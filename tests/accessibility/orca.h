@@ -53,7 +53,8 @@ private:
     QTemporaryDir folder_;
     QProcess speechServer_;
     QProcess orca_;
-    QByteArray pending_;
+    QByteArray pending_; // the start of a line still being written
+    QStringList lastLines_;
     QList<Utterance> spoken_;
 };
 

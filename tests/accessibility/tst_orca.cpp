@@ -174,7 +174,7 @@ private:
     }
 
     // The cell a sentence names, as the frame or an answer box is on it.
-    int cellNamedIn(const QString& said)
+    int cellNamedIn(const QString& said) const
     {
         const QRegularExpressionMatch named = spokenPlace.match(said);
         if (!named.hasMatch())
