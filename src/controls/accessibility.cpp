@@ -9,10 +9,12 @@
 
 #include <QAccessibleObject>
 #include <QAccessibleWidget>
-#include <QCoreApplication>
+#include <QApplication>
 #include <QFontMetrics>
+#include <QPointer>
 
 #include <algorithm>
+#include <utility>
 
 namespace corsalba::accessibility {
 namespace {
@@ -20,6 +22,107 @@ namespace {
 // The program among the running applications, as its menu entry names it. The windows keep
 // their layouts' captions as titles.
 const QString programName = QStringLiteral("Corsalba");
+// A box that prints messages and prints none at the moment (the board's message strip).
+const QString nothingPrinted = QStringLiteral("Nessun messaggio");
+
+// Where the focus goes, as a screen reader learns it. Qt reports every control the focus passes
+// while the program handles one input: a control that the handler disables hands the keyboard
+// on before the handler gives it to where it belongs, and the surface is reported after the
+// cell under its cursor. Orca keeps the last of such a burst only when it finds them queued
+// together, and a nameless surface gives silence. So focus events wait until the input is
+// handled, and then one is reported: where the keyboard is, the surface by the control it acts
+// on. The news of that input travels with it, as the description of that control.
+struct FocusReport {
+    QPointer<QObject> held; // the object of the last focus event held back
+    bool reportQueued = false;
+    QString news;
+    QPointer<QObject> newsCarrier; // the control whose description is the last news
+};
+
+FocusReport& focusReport()
+{
+    static FocusReport report;
+    return report;
+}
+
+void received(QAccessibleEvent* event);
+
+// To the platform's bridge, which takes the events while no handler is installed.
+void forward(QAccessibleEvent* event)
+{
+    QAccessible::installUpdateHandler(nullptr);
+    QAccessible::updateAccessibility(event);
+    QAccessible::installUpdateHandler(&received);
+}
+
+void describe(QObject* control, const QString& description)
+{
+    if (auto* widget = qobject_cast<QWidget*>(control))
+        widget->setAccessibleDescription(description);
+    else if (auto* windowless = qobject_cast<WindowlessControl*>(control))
+        windowless->setAccessibleDescription(description);
+}
+
+// The interface the keyboard acts on: the focused widget's, or the control a widget passes the
+// keyboard on to (the surface's cell under the cursor).
+QAccessibleInterface* keyboardInterface(QObject* fallback)
+{
+    QObject* focused = QApplication::focusWidget();
+    QAccessibleInterface* interface = QAccessible::queryAccessibleInterface(focused ? focused : fallback);
+    if (!interface)
+        return nullptr;
+    QAccessibleInterface* inner = interface->focusChild();
+    return inner ? inner : interface;
+}
+
+void reportFocus()
+{
+    FocusReport& report = focusReport();
+    report.reportQueued = false;
+    const bool moved = !report.held.isNull();
+    QAccessibleInterface* target = keyboardInterface(report.held);
+    report.held = nullptr;
+    const QString news = std::exchange(report.news, QString());
+    if (!target)
+        return;
+    QObject* landed = target->object();
+    if ((moved || !news.isEmpty()) && report.newsCarrier && report.newsCarrier != landed) {
+        describe(report.newsCarrier, QString());
+        report.newsCarrier = nullptr;
+    }
+    if (!news.isEmpty()) {
+        describe(landed, news);
+        report.newsCarrier = landed;
+    }
+    if (moved) {
+        QAccessibleEvent focus(target, QAccessible::Focus);
+        forward(&focus);
+    }
+}
+
+void queueReport()
+{
+    FocusReport& report = focusReport();
+    if (report.reportQueued)
+        return;
+    report.reportQueued = true;
+    QMetaObject::invokeMethod(qApp, &reportFocus, Qt::QueuedConnection);
+}
+
+void received(QAccessibleEvent* event)
+{
+    if (event->type() != QAccessible::Focus || !QAccessible::isActive()) {
+        forward(event);
+        return;
+    }
+    QObject* object = event->object();
+    if (!object) {
+        if (QAccessibleInterface* interface = event->accessibleInterface())
+            object = interface->object();
+    }
+    focusReport().held = object;
+    queueReport();
+}
 
 class ApplicationAccessible : public QAccessibleApplication {
 public:
@@ -99,7 +202,14 @@ public:
 
     QString text(QAccessible::Text kind) const override
     {
-        return kind == QAccessible::Name ? control().accessibleName() : QString();
+        switch (kind) {
+        case QAccessible::Name:
+            return control().accessibleName();
+        case QAccessible::Description:
+            return control().accessibleDescription();
+        default:
+            return {};
+        }
     }
 
     QAccessible::State state() const override
@@ -108,9 +218,10 @@ public:
         state.invisible = !control().isVisible();
         // A disabled window (the title screen under the credits) takes no click anywhere.
         state.disabled = !control().isEnabled() || !surface().isEnabled();
-        if (const KeyboardGrid* grid = surface().keyboardGrid(); grid && grid->contains(control())) {
+        const KeyboardGrid* grid = surface().keyboardGrid();
+        if (surface().keyboardTarget() == &control() || (grid && grid->contains(control()))) {
             state.focusable = true;
-            state.focused = surface().hasFocus() && &grid->current() == &control();
+            state.focused = surface().hasFocus() && surface().keyboardTarget() == &control();
         }
         return state;
     }
@@ -150,13 +261,14 @@ public:
 
     int childCount() const override { return int(exposedControls(surface()).size()); }
 
-    // With the keyboard on the grid, the cell under its cursor.
+    // With the keyboard on the surface, the control it acts on (the cell under the grid's
+    // cursor).
     QAccessibleInterface* focusChild() const override
     {
-        const KeyboardGrid* grid = surface().keyboardGrid();
-        if (!grid || !surface().hasFocus())
+        WindowlessControl* target = surface().keyboardTarget();
+        if (!target || !surface().hasFocus())
             return nullptr;
-        return QAccessible::queryAccessibleInterface(&grid->current());
+        return QAccessible::queryAccessibleInterface(target);
     }
 
     QAccessibleInterface* child(int index) const override
@@ -199,8 +311,8 @@ public:
         return box().isPressable() ? QAccessible::Button : QAccessible::StaticText;
     }
 
-    // Named by its own name or tip, with the printed text as description; a box with
-    // neither is named by what it prints.
+    // Named by its own name or tip, with the printed text as description (unless it is given
+    // one); a box with neither is named by what it prints.
     QString text(QAccessible::Text kind) const override
     {
         const QString printed = printedText();
@@ -209,8 +321,12 @@ public:
             name = box().toolTip();
         switch (kind) {
         case QAccessible::Name:
-            return name.isEmpty() ? printed : name;
+            if (name.isEmpty())
+                return printed.isEmpty() ? nothingPrinted : printed;
+            return name;
         case QAccessible::Description:
+            if (!box().accessibleDescription().isEmpty())
+                return box().accessibleDescription();
             return name.isEmpty() ? QString() : printed;
         default:
             return QAccessibleWidget::text(kind);
@@ -372,9 +488,19 @@ void install()
 {
     static const bool installed = [] {
         QAccessible::installFactory(&makeInterface);
+        QAccessible::installUpdateHandler(&received);
         return true;
     }();
     (void)installed;
+}
+
+void announce(const QString& news)
+{
+    if (!QAccessible::isActive())
+        return;
+    FocusReport& report = focusReport();
+    report.news = report.news.isEmpty() ? news : report.news + u' ' + news;
+    queueReport();
 }
 
 } // namespace corsalba::accessibility

@@ -12,6 +12,7 @@
 #include "sound/media_control.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWindow>
@@ -167,6 +168,7 @@ void FormWindow::stayAbove(FormWindow& below)
     // like and may raise its owner over it; the toolkit makes a tip-type window a popup of its
     // owner instead, which lies where the layout puts it, always above its owner, and has no
     // title bar. The window system learns of either when the window is first shown.
+    keptAbove_ = true;
     setFrame(onNativeWayland() ? Qt::ToolTip : Qt::Dialog);
     move(centredOn(below.geometry().center(), size()));
     create();
@@ -201,6 +203,16 @@ void FormWindow::changeEvent(QEvent* event)
     // window, which would then sit in the screen's corner on black: it stays as it was.
     if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMaximized))
         setWindowState(windowState() & ~Qt::WindowMaximized);
+}
+
+void FormWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (keptAbove_ && event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        if (!event->isAutoRepeat())
+            close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void FormWindow::closeEvent(QCloseEvent* event)

@@ -35,8 +35,8 @@ public:
     // first of the layout's focus order.
     std::vector<QWidget*> controlsInTabOrder() const;
     // Keeps this window above that one, centred over it, while both are shown, as a dialog
-    // stays above its window, whatever is clicked, raised or minimised; nothing else ties
-    // the two.
+    // stays above its window, whatever is clicked, raised or minimised; Escape then closes it
+    // as its frame's close box does. Nothing else ties the two.
     void stayAbove(FormWindow& below);
     // Gives the window the keyboard, bringing it to the front. A Wayland compositor does that
     // only for a token of the user's action that asked for it (a launcher's, handed over by
@@ -51,6 +51,7 @@ public:
 protected:
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     template <typename T>
@@ -67,6 +68,7 @@ private:
 
     SoundSystem& sound_;
     bool closable_;
+    bool keptAbove_ = false;
     Surface* surface_;
     QHash<QString, QObject*> controls_;
     std::vector<QWidget*> focusOrder_;

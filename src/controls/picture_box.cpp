@@ -1,6 +1,7 @@
 #include "controls/picture_box.h"
 
 #include "controls/pointer.h"
+#include "controls/press_keys.h"
 #include "controls/units.h"
 
 #include <QAccessible>
@@ -95,8 +96,7 @@ void PictureBox::paintEvent(QPaintEvent*)
 
 void PictureBox::keyPressEvent(QKeyEvent* event)
 {
-    const bool pressKey = event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (!pressKey || event->modifiers() != Qt::NoModifier) {
+    if (!isPressKey(*event)) {
         QWidget::keyPressEvent(event);
         return;
     }

@@ -1,6 +1,7 @@
 #include "controls/surface.h"
 
 #include "controls/keyboard_grid.h"
+#include "controls/press_keys.h"
 #include "controls/windowless.h"
 
 #include <QHelpEvent>
@@ -80,6 +81,19 @@ void Surface::setKeyboardGrid(std::vector<WindowlessControl*> cells, int columns
     setFocusPolicy(grid_->anyOpen() ? Qt::TabFocus : Qt::NoFocus);
 }
 
+void Surface::setKeyboardControl(WindowlessControl& control)
+{
+    keyboardControl_ = &control;
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+WindowlessControl* Surface::keyboardTarget() const
+{
+    if (grid_)
+        return &grid_->current();
+    return keyboardControl_;
+}
+
 void Surface::enabledChanged(const WindowlessControl& control)
 {
     refreshPointer();
@@ -91,6 +105,11 @@ void Surface::keyPressEvent(QKeyEvent* event)
 {
     if (grid_ && grid_->keyPressed(*event))
         return;
+    if (keyboardControl_ && isPressKey(*event)) {
+        if (!event->isAutoRepeat())
+            press(*keyboardControl_);
+        return;
+    }
     QWidget::keyPressEvent(event);
 }
 

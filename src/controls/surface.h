@@ -37,6 +37,12 @@ public:
     // Lets the keyboard reach these controls (row by row, columns to a row) as a grid.
     void setKeyboardGrid(std::vector<WindowlessControl*> cells, int columns);
     KeyboardGrid* keyboardGrid() const { return grid_; }
+    // Lets the keyboard reach this one control: the surface takes the keyboard first in its
+    // window, and Space or Enter press the control.
+    void setKeyboardControl(WindowlessControl& control);
+    // The control the keyboard acts on while the surface has it (the grid's cell under the
+    // cursor, or the one keyboard control); null for none.
+    WindowlessControl* keyboardTarget() const;
     // A control was enabled or disabled.
     void enabledChanged(const WindowlessControl& control);
 
@@ -65,6 +71,7 @@ private:
     std::vector<WindowlessControl*> controls_;
     QPointer<WindowlessControl> pressed_;
     KeyboardGrid* grid_ = nullptr;
+    QPointer<WindowlessControl> keyboardControl_;
     bool pointerRefreshPending_ = false;
 };
 

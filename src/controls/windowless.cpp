@@ -182,6 +182,14 @@ void WindowlessControl::setAccessibleName(const QString& name)
     notifyAccessibility(QAccessible::NameChanged);
 }
 
+void WindowlessControl::setAccessibleDescription(const QString& description)
+{
+    if (accessibleDescription_ == description)
+        return;
+    accessibleDescription_ = description;
+    notifyAccessibility(QAccessible::DescriptionChanged);
+}
+
 void WindowlessControl::repaint()
 {
     surface_.update(paintedArea());

@@ -42,6 +42,9 @@ public:
     // the text it shows. Empty for a picture that is only decoration.
     QString accessibleName() const;
     void setAccessibleName(const QString& name);
+    // What assistive technology says of it after its name; empty unless set.
+    const QString& accessibleDescription() const { return accessibleDescription_; }
+    void setAccessibleDescription(const QString& description);
 
     virtual void paint(QPainter& painter) const = 0;
     // Where painting may reach: the box, unless the control draws beyond it.
@@ -61,6 +64,7 @@ private:
     Surface& surface_;
     QRect geometry_;
     QString accessibleName_;
+    QString accessibleDescription_;
     QString toolTip_;
     QCursor cursor_;
     bool visible_;

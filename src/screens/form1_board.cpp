@@ -1,28 +1,19 @@
 #include "screens/form1_board.h"
 
 #include "board/random_source.h"
+#include "controls/accessibility.h"
 #include "controls/button.h"
 #include "controls/keyboard_grid.h"
 #include "controls/picture_box.h"
 #include "controls/surface.h"
 #include "controls/text_box.h"
 #include "controls/windowless.h"
+#include "screens/form1_board_speech.h"
 #include "sound/cues.h"
 #include "sound/media_control.h"
 
 namespace corsalba {
 namespace {
-
-// What a cell shows, as assistive technology reads it.
-QString cellName(int cell, const Round::Cell& state)
-{
-    QString shown = QStringLiteral("mare");
-    if (state.sight == Round::Sight::Ship)
-        shown = QStringLiteral("nave");
-    else if (state.sight == Round::Sight::SunkShip)
-        shown = QStringLiteral("nave affondata dal giocatore %1").arg(state.markedFor);
-    return QStringLiteral("Casella riga %1 colonna %2: %3").arg(Round::rowOf(cell)).arg(Round::columnOf(cell)).arg(shown);
-}
 
 void showPrinted(PictureBox& box, const QStringList& lines)
 {
@@ -75,11 +66,6 @@ void Form1::onLoad()
         controls_.shipTemplates[ship]->setVisible(false);
         controls_.sunkTemplates[ship]->setVisible(false);
     }
-    for (int cell = 1; cell <= Round::cells; ++cell) {
-        controls_.risposte[cell]->setAccessibleName(QStringLiteral("Risposta per la casella riga %1 colonna %2")
-                                                        .arg(Round::rowOf(cell))
-                                                        .arg(Round::columnOf(cell)));
-    }
     round_.screenLoaded();
     showRound();
     wireControls();
@@ -92,6 +78,7 @@ void Form1::wireControls()
         round_.setUp();
         showRound();
         followWithTheKeyboard();
+        accessibility::announce(speech::numbersDrawn(round_));
     });
     connect(controls_.esci, &Button::clicked, this, &Form1::endRequested);
     connect(controls_.back, &Image::clicked, this, [this] {
@@ -104,6 +91,7 @@ void Form1::wireControls()
             play(round_.claim(player));
             showRound();
             followWithTheKeyboard();
+            accessibility::announce(speech::turnClaimed(round_));
         });
     }
     for (int cell = 1; cell <= Round::cells; ++cell) {
@@ -113,6 +101,7 @@ void Form1::wireControls()
             showRound();
             if (found)
                 box.setFocus(Qt::TabFocusReason);
+            accessibility::announce(speech::shotFired(found));
         });
         connect(controls_.caselle[cell], &Image::mouseUp, this, [this] {
             round_.release();
@@ -131,8 +120,10 @@ void Form1::wireControls()
             const Round::Cue verdict = round_.keyReleased(cell);
             showRound();
             play(verdict);
-            if (verdict != Round::Cue::None)
+            if (verdict != Round::Cue::None) {
                 giveKeyboardToNextMove();
+                accessibility::announce(speech::answerJudged(round_, round_.casella, verdict));
+            }
         };
     }
     cues::loopOnDone(controls_.channels->player1Turn);
@@ -163,8 +154,10 @@ void Form1::showRound()
             break;
         }
         picture.setEnabled(state.open);
-        picture.setAccessibleName(cellName(cell, state));
+        picture.setAccessibleName(speech::cellName(round_, cell));
         TextBox& box = *controls_.risposte[cell];
+        if (const QString name = speech::answerBoxName(round_, cell); box.accessibleName() != name)
+            box.setAccessibleName(name);
         if (box.text() != state.answer)
             box.setText(state.answer);
         box.setEnabled(!state.answerClosed);

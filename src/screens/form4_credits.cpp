@@ -23,6 +23,9 @@ void Form4::onLoad()
     connect(&screen[form4::freewareLine], &Label::mouseMoved, this, frameOk(layout::BorderStyle::None));
     connect(&screen.surface(), &Surface::backgroundMouseMoved, this, frameOk(layout::BorderStyle::None));
     connect(&ok, &Label::clicked, this, &Form4::backToTitle);
+    // The keyboard starts on OK: Space and Enter press it, and Escape closes the window as
+    // every other way does.
+    screen.surface().setKeyboardControl(ok);
 }
 
 void Form4::backToTitle()

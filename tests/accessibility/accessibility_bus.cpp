@@ -5,10 +5,12 @@
 #include <QDBusMessage>
 #include <QDBusReply>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QThread>
 
 #include <signal.h>
+#include <sys/prctl.h>
 
 namespace corsalba::testing {
 namespace {
@@ -34,9 +36,14 @@ bool isRunning(qint64 processId)
     return state != 'Z' && state != 'X';
 }
 
-// Polls until the condition holds or the time is up.
-template <typename Condition>
-bool waitUntil(Condition condition, int milliseconds)
+} // namespace
+
+void endWithTheTest()
+{
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+}
+
+bool pollUntil(const std::function<bool()>& condition, int milliseconds)
 {
     const QDeadlineTimer deadline(milliseconds);
     while (!condition()) {
@@ -58,8 +65,6 @@ void stopProcess(QProcess& process)
     }
 }
 
-} // namespace
-
 AccessibilityBus::AccessibilityBus() = default;
 
 AccessibilityBus::~AccessibilityBus()
@@ -67,23 +72,38 @@ AccessibilityBus::~AccessibilityBus()
     stop();
 }
 
-QProcessEnvironment AccessibilityBus::environment() const
+QProcessEnvironment AccessibilityBus::sessionEnvironment() const
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_.path());
-    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), sessionAddress_);
+    const QString home = runtime_.filePath(QStringLiteral("home"));
+    environment.insert(QStringLiteral("HOME"), home);
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
+    environment.insert(QStringLiteral("XDG_STATE_HOME"), home + QStringLiteral("/.local/state"));
+    if (sessionAddress_.isEmpty())
+        environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")); // the bus's own, before it runs
+    else
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), sessionAddress_);
     environment.remove(QStringLiteral("AT_SPI_BUS_ADDRESS"));
+    environment.remove(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"));
+    return environment;
+}
+
+QProcessEnvironment AccessibilityBus::environment() const
+{
+    QProcessEnvironment environment = sessionEnvironment();
     environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
     return environment;
 }
 
 QString AccessibilityBus::start()
 {
-    if (!runtime_.isValid())
+    if (!runtime_.isValid() || !QDir(runtime_.path()).mkpath(QStringLiteral("home")))
         return QStringLiteral("no temporary folder for the buses");
-    QProcessEnvironment own = QProcessEnvironment::systemEnvironment();
-    own.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_.path());
-    sessionBus_.setProcessEnvironment(own);
+    sessionBus_.setProcessEnvironment(sessionEnvironment());
+    sessionBus_.setChildProcessModifier(endWithTheTest);
     sessionBus_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     sessionBus_.start(QStringLiteral(CORSALBA_DBUS_DAEMON),
                       {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
@@ -95,6 +115,7 @@ QString AccessibilityBus::start()
     sessionAddress_ = QString::fromUtf8(sessionBus_.readLine()).trimmed();
 
     launcher_.setProcessEnvironment(environment());
+    launcher_.setChildProcessModifier(endWithTheTest);
     launcher_.setProcessChannelMode(QProcess::ForwardedChannels);
     launcher_.start(QStringLiteral(CORSALBA_AT_SPI_BUS_LAUNCHER), {QStringLiteral("--launch-immediately")});
     if (!launcher_.waitForStarted(kStartMilliseconds))
@@ -102,10 +123,10 @@ QString AccessibilityBus::start()
     // Asked only once it is registered: asking earlier would have the session bus start a
     // launcher of its own.
     QDBusConnection session = QDBusConnection::connectToBus(sessionAddress_, sessionConnection);
-    if (!waitUntil([&] { return session.interface()->isServiceRegistered(launcherService).value(); },
+    if (!pollUntil([&] { return session.interface()->isServiceRegistered(launcherService).value(); },
                    kStartMilliseconds))
         return QStringLiteral("the accessibility bus launcher never took its name on the session bus");
-    if (!waitUntil([&] { return !askAccessibilityAddress().isEmpty(); }, kStartMilliseconds))
+    if (!pollUntil([&] { return !askAccessibilityAddress().isEmpty(); }, kStartMilliseconds))
         return QStringLiteral("the accessibility bus launcher gave no bus address");
     accessibilityAddress_ = askAccessibilityAddress();
     return {};
@@ -133,7 +154,7 @@ void AccessibilityBus::stop()
     QDBusConnection::disconnectFromBus(sessionConnection);
     stopProcess(launcher_);
     stopProcess(sessionBus_);
-    if (!waitUntil([&] { return !isRunning(registry); }, kStopMilliseconds))
+    if (!pollUntil([&] { return !isRunning(registry); }, kStopMilliseconds))
         ::kill(pid_t(registry), SIGTERM);
 }
 

@@ -5,11 +5,22 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <functional>
+
 namespace corsalba::testing {
+
+// For QProcess::setChildProcessModifier: the started process is killed when the test ends,
+// however the test ends.
+void endWithTheTest();
+// Polls until the condition holds or the time is up.
+bool pollUntil(const std::function<bool()>& condition, int milliseconds);
+// Asks the process to end, and kills it if it does not.
+void stopProcess(QProcess& process);
 
 // A private accessibility bus, as a desktop session has one: a session bus of its own and, on
 // it, Debian's AT-SPI bus launcher, which starts the accessibility bus and, on demand, its
-// registry. Everything it started is stopped when it goes.
+// registry. The session has a home of its own, where the services the bus starts (the settings
+// store, dconf) keep what they write. Everything it started is stopped when it goes.
 class AccessibilityBus {
 public:
     AccessibilityBus();
@@ -22,6 +33,9 @@ public:
     QString start();
     // The environment of a program on this desktop session, with assistive technology on.
     QProcessEnvironment environment() const;
+    // The same, as a program finds it that learns from the session whether assistive
+    // technology is on.
+    QProcessEnvironment sessionEnvironment() const;
     const QString& sessionAddress() const { return sessionAddress_; }
 
 private:

@@ -82,9 +82,19 @@ void press(FormWindow& window, const layout::Named<ControlType>& control)
     item->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
 }
 
+// Where a cell lies in the round with known numbers, with the two numbers of its sum.
+QString place(int row, int column)
+{
+    return QStringLiteral("riga %1 colonna %2, %3 più %4")
+        .arg(row)
+        .arg(column)
+        .arg(knownRows[row - 1])
+        .arg(knownColumns[column - 1]);
+}
+
 QString cellName(int row, int column, const QString& shows)
 {
-    return QStringLiteral("Casella riga %1 colonna %2: %3").arg(row).arg(column).arg(shows);
+    return QStringLiteral("Casella %1: %2").arg(place(row, column), shows);
 }
 
 // The window's children as a reader meets them: the controls' names, "surface" for the
@@ -137,7 +147,7 @@ private slots:
         QTest::newRow("empty sea") << form1::casella(6).name << QAccessible::Button << cellName(1, 6, "mare") << ""
                                    << false << false;
         QTest::newRow("answer box") << form1::risposta(5).name << QAccessible::EditableText
-                                    << "Risposta per la casella riga 1 colonna 5" << "" << true << true;
+                                    << "Risposta per la casella " + place(1, 5) << "" << true << true;
     }
     void boardControlsCarryNamesAndStates()
     {
@@ -166,7 +176,7 @@ private slots:
     {
         BoardFixture fixture;
         FormWindow& board = fixture.window();
-        QCOMPARE(nameOf(board, form1::casella(1)), cellName(1, 1, "mare"));
+        QCOMPARE(nameOf(board, form1::casella(1)), QStringLiteral("Casella riga 1 colonna 1: mare")); // no numbers yet
         fixture.startRound(knownColumns, knownRows, knownShips);
         QVERIFY(reached(board, form1::casella(2))->state().disabled);
         fixture.claim(1);
@@ -244,7 +254,7 @@ private slots:
         QCOMPARE(strip->text(QAccessible::Name), QStringLiteral("PREMI NAVI PER CONTINUARE"));
         fixture.startRound(knownColumns, knownRows, {2, 3, 4, 6, 7, 8});
         QCOMPARE(nameOf(fixture.window(), form1::casella(5)), cellName(1, 5, "mare"));
-        QCOMPARE(strip->text(QAccessible::Name), QString());
+        QCOMPARE(strip->text(QAccessible::Name), QStringLiteral("Nessun messaggio"));
     }
 
     void theProgramGoesByItsNameAndItsWindowsAreFramesAndADialog()

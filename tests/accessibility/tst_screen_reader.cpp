@@ -42,19 +42,29 @@ QString heard(int depth, const char* role, const QString& name, const char* stat
                                                                            QLatin1String(states));
 }
 
-QString place(int cell)
+// The numbers of a round, as their labels read them: "Colonna 3: 7", "Riga 2: 5".
+struct Numbers {
+    std::array<int, Round::columns + 1> columns{}; // used 1..6
+    std::array<int, Round::rows + 1> rows{};       // used 1..4
+};
+
+// Where a cell lies; once a round has drawn them, with the two numbers of its sum.
+QString place(int cell, const Numbers* drawn = nullptr)
 {
-    return QStringLiteral("riga %1 colonna %2").arg(Round::rowOf(cell)).arg(Round::columnOf(cell));
+    QString place = QStringLiteral("riga %1 colonna %2").arg(Round::rowOf(cell)).arg(Round::columnOf(cell));
+    if (drawn)
+        place += QStringLiteral(", %1 più %2").arg(drawn->rows[Round::rowOf(cell)]).arg(drawn->columns[Round::columnOf(cell)]);
+    return place;
 }
 
-QString cellName(int cell, const QString& shows)
+QString cellName(int cell, const QString& shows, const Numbers* drawn = nullptr)
 {
-    return QStringLiteral("Casella %1: %2").arg(place(cell), shows);
+    return QStringLiteral("Casella %1: %2").arg(place(cell, drawn), shows);
 }
 
-QString answerBoxName(int cell)
+QString answerBoxName(int cell, const Numbers* drawn = nullptr)
 {
-    return QStringLiteral("Risposta per la casella ") + place(cell);
+    return QStringLiteral("Risposta per la casella ") + place(cell, drawn);
 }
 
 QString sunkBy(int player)
@@ -128,6 +138,20 @@ private:
     {
         waitUntil([&] { return readOut(window) == expected; });
         QCOMPARE(readOut(window), expected);
+    }
+
+    void readNumbers(const Accessible& board, Numbers& drawn)
+    {
+        for (int column = 1; column <= Round::columns; ++column) {
+            const Accessible label = board.find(QStringLiteral("Colonna %1: ").arg(column));
+            QVERIFY2(label, "a column number is not read");
+            drawn.columns[column] = label.name().section(QStringLiteral(": "), 1).toInt();
+        }
+        for (int row = 1; row <= Round::rows; ++row) {
+            const Accessible label = board.find(QStringLiteral("Riga %1: ").arg(row));
+            QVERIFY2(label, "a row number is not read");
+            drawn.rows[row] = label.name().section(QStringLiteral(": "), 1).toInt();
+        }
     }
 
     void press(const Accessible& within, const QString& controlName)
@@ -213,7 +237,7 @@ private slots:
         QVERIFY(credits);
         expectReadOut(credits, {
                                    heard(0, "dialog", layout::creditsScreen().caption, "enabled visible showing"),
-                                   heard(1, "filler", "", "enabled visible showing"),
+                                   heard(1, "filler", "", "enabled visible showing focused"),
                                    heard(2, "label", "https://corsalba.example.org", "enabled visible showing"),
                                    heard(2, "label", "Programmi freeware          per la scuola primaria",
                                          "enabled visible showing"),
@@ -222,7 +246,7 @@ private slots:
                                          "enabled visible showing"),
                                    heard(2, "label", "squadra@corsalba.example.org", "enabled visible showing"),
                                    heard(2, "label", "scuola@corsalba.example.org", "enabled visible showing"),
-                                   heard(2, "push button", "OK", "enabled visible showing"),
+                                   heard(2, "push button", "OK", "enabled visible showing focused"),
                                });
         expectReadOut(title, {
                                  heard(0, "frame", titleCaption, "visible showing"),
@@ -267,7 +291,7 @@ private slots:
             heard(1, "push button", "esci", "enabled visible showing"),
             heard(1, "push button", "GIOCATORE 1", "visible showing"),
             heard(1, "push button", "GIOCATORE 2", "visible showing"),
-            heard(1, "label", "", "enabled visible showing"),
+            heard(1, "label", "Nessun messaggio", "enabled visible showing"),
             heard(1, "filler", "", "enabled visible showing"),
         };
         for (int cell = 1; cell <= Round::cells; ++cell)
@@ -288,24 +312,15 @@ private slots:
         press(board, QStringLiteral("navi"));
         QVERIFY(waitUntil([&] { return !board.find(QStringLiteral("navi")).is("enabled"); }));
 
-        // The numbers as their labels read them: "Colonna 3: 7", "Riga 2: 5".
-        std::array<int, Round::columns + 1> columns{};
-        std::array<int, Round::rows + 1> rows{};
-        for (int column = 1; column <= Round::columns; ++column) {
-            const Accessible label = board.find(QStringLiteral("Colonna %1: ").arg(column));
-            QVERIFY2(label, "a column number is not read");
-            columns[column] = label.name().section(QStringLiteral(": "), 1).toInt();
-        }
-        for (int row = 1; row <= Round::rows; ++row) {
-            const Accessible label = board.find(QStringLiteral("Riga %1: ").arg(row));
-            QVERIFY2(label, "a row number is not read");
-            rows[row] = label.name().section(QStringLiteral(": "), 1).toInt();
-        }
+        Numbers drawn;
+        readNumbers(board, drawn);
+        if (QTest::currentTestFailed())
+            return;
         std::array<Accessible, Round::cells + 1> cells;
         std::array<Accessible, Round::cells + 1> answerBoxes;
         for (int cell = 1; cell <= Round::cells; ++cell) {
-            cells[cell] = board.find(cellName(cell, {}));
-            answerBoxes[cell] = board.find(answerBoxName(cell));
+            cells[cell] = board.find(cellName(cell, {}, &drawn));
+            answerBoxes[cell] = board.find(answerBoxName(cell, &drawn));
             QVERIFY(cells[cell] && answerBoxes[cell]);
         }
 
@@ -321,9 +336,9 @@ private slots:
             const qsizetype beforeShot = reader_->eventCount();
             QVERIFY(cells[cell].doAction(pressAction));
             QVERIFY2(!cells[cell].is("enabled"), qPrintable(where + ": the shot left the cell open"));
-            if (cells[cell].name() == cellName(cell, "mare"))
+            if (cells[cell].name() == cellName(cell, "mare", &drawn))
                 continue;
-            QCOMPARE(cells[cell].name(), cellName(cell, "nave"));
+            QCOMPARE(cells[cell].name(), cellName(cell, "nave", &drawn));
             ++found;
 
             // The reader hears the ship found, then the answer box that takes the keyboard.
@@ -334,7 +349,7 @@ private slots:
                      qPrintable(where + ": the answer box took no focus"));
             QVERIFY(box.is("focused") && box.is("showing"));
 
-            const int sum = rows[Round::rowOf(cell)] + columns[Round::columnOf(cell)];
+            const int sum = drawn.rows[Round::rowOf(cell)] + drawn.columns[Round::columnOf(cell)];
             const bool right = found > 1;
             if (!right) {
                 // Text handed over by assistive technology never reaches an answer.
@@ -342,7 +357,7 @@ private slots:
                 box.setTextContents(QString::number(sum));
                 box.insertText(0, QString::number(sum));
                 QCOMPARE(box.text(), QString());
-                QCOMPARE(cells[cell].name(), cellName(cell, "nave"));
+                QCOMPARE(cells[cell].name(), cellName(cell, "nave", &drawn));
                 QVERIFY(box.is("enabled"));
             }
             const QString answer = right ? QString::number(sum) : wrongAnswerFor(sum);
@@ -354,11 +369,11 @@ private slots:
             QVERIFY2(waitUntil([&] { return !box.is("enabled"); }), qPrintable(where + ": the answer was not judged"));
             QCOMPARE(box.text(), answer);
             if (right) {
-                QCOMPARE(cells[cell].name(), cellName(cell, sunkBy(player)));
+                QCOMPARE(cells[cell].name(), cellName(cell, sunkBy(player), &drawn));
                 QVERIFY2(reader_->eventsFrom(cells[cell], nameChanged, beforeAnswer) > 0,
                          qPrintable(where + ": no name change for the ship sunk"));
             } else {
-                QCOMPARE(cells[cell].name(), cellName(cell, "nave"));
+                QCOMPARE(cells[cell].name(), cellName(cell, "nave", &drawn));
             }
         }
 
@@ -370,8 +385,12 @@ private slots:
         QVERIFY(!board.find(boxOf[1]).is("enabled") && !board.find(boxOf[2]).is("enabled"));
         press(board, QStringLiteral("navi"));
         QVERIFY(waitUntil([&] { return !board.find(roundOverMessage); }));
+        Numbers redrawn;
+        readNumbers(board, redrawn);
+        if (QTest::currentTestFailed())
+            return;
         for (int cell = 1; cell <= Round::cells; ++cell)
-            QCOMPARE(cells[cell].name(), cellName(cell, "mare"));
+            QCOMPARE(cells[cell].name(), cellName(cell, "mare", &redrawn));
 
         press(board, QStringLiteral("esci"));
         QVERIFY(game_.waitForFinished(kReactionMilliseconds));

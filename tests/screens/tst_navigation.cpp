@@ -33,7 +33,8 @@ struct Action {
     }
 
     QString screen;  // "Form1".."Form4"
-    QString control; // clicked, or activated from the keyboard when key is set
+    QString control; // clicked, or activated from the keyboard when key is set (a windowless
+                     // control through its surface, which holds the keyboard for it)
     Qt::Key key = Qt::Key_unknown;
 };
 
@@ -44,10 +45,17 @@ void perform(Program& program, const Action& action)
         click(window, action.control);
         return;
     }
-    QWidget* control = qobject_cast<QWidget*>(window.control(action.control));
+    QObject* named = window.control(action.control);
+    QWidget* control = qobject_cast<QWidget*>(named);
+    if (auto* windowless = qobject_cast<WindowlessControl*>(named)) {
+        QCOMPARE(window.surface().keyboardTarget(), windowless);
+        control = &window.surface();
+    }
     QVERIFY(control);
     QVERIFY(QTest::qWaitForWindowActive(&window));
-    QCOMPARE(QApplication::focusWidget(), control);
+    // A window manager may make the window active a moment before the toolkit gives the
+    // keyboard to its control.
+    QTRY_COMPARE(QApplication::focusWidget(), control);
     QTest::keyClick(control, action.key);
 }
 
@@ -97,10 +105,14 @@ private slots:
             << QList<Action>{} << Action{"Form2", form2::quitWheel}
             << QStringList{"Form2.MMControl1 Stop", "Form2.MMControl1 Close", "unload Form2", "end"}
             << Standings{S::Unloaded, S::Unloaded, S::Unloaded, S::Unloaded};
-        QTest::newRow("credits: OK returns to the title with its music")
-            << QList<Action>{toCredits} << Action{"Form4", form4::ok}
-            << QStringList{"unload Form4", "Form2.MMControl1 Open", "Form2.MMControl1 Play"}
-            << Standings{S::Unloaded, S::Enabled, S::Unloaded, S::Unloaded};
+        // The keyboard starts on OK.
+        const QStringList creditsToTitle{"unload Form4", "Form2.MMControl1 Open", "Form2.MMControl1 Play"};
+        for (const auto& [how, key] : {std::pair{"OK", Qt::Key_unknown}, std::pair{"Space on OK", Qt::Key_Space},
+                                       std::pair{"Enter on OK", Qt::Key_Return}, std::pair{"Escape", Qt::Key_Escape}}) {
+            QTest::addRow("credits: %s returns to the title with its music", how)
+                << QList<Action>{toCredits} << Action{"Form4", form4::ok, key} << creditsToTitle
+                << Standings{S::Unloaded, S::Enabled, S::Unloaded, S::Unloaded};
+        }
         QTest::newRow("instructions: the button opens the board")
             << QList<Action>{toInstructions} << Action{"Form3", form3::toBoard} << instructionsToBoard
             << Standings{S::Enabled, S::Unloaded, S::Unloaded, S::Unloaded};
