@@ -202,8 +202,10 @@ std::optional<std::int64_t> PulseOutput::serverReadFrame() const
 // replacing: the first frame goes where the mixer stands, not after the last one written.
 void PulseOutput::write(std::size_t frames, bool replacing)
 {
-    if (streamStart_ < 0)
+    if (streamStart_ < 0) {
         streamStart_ = mixer_.nextFrame();
+        writtenTo_ = streamStart_;
+    }
     while (frames > 0) {
         void* buffer = nullptr;
         size_t granted = frames * kBytesPerFrame;
@@ -215,6 +217,9 @@ void PulseOutput::write(std::size_t frames, bool replacing)
             return;
         }
         const std::int64_t at = (mixer_.nextFrame() - streamStart_) * std::int64_t(kBytesPerFrame);
+        const std::int64_t writtenTo = mixer_.nextFrame() + std::int64_t(chunk);
+        pace_.advance(std::max<std::int64_t>(0, writtenTo - writtenTo_));
+        writtenTo_ = std::max(writtenTo_, writtenTo);
         left_.resize(std::max(left_.size(), chunk));
         right_.resize(std::max(right_.size(), chunk));
         mixer_.mix(std::span(left_.data(), chunk), std::span(right_.data(), chunk));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sound/channel_mixer.h"
+#include "sound/clock_pace.h"
 #include "sound/pulse_library.h"
 
 #include <atomic>
@@ -79,6 +80,8 @@ private:
     int commandsPosted_ = -1; // an eventfd the mixer signals
     pa_io_event* commandsEvent_ = nullptr;
     std::int64_t streamStart_ = -1; // the mixer's frame at the stream's first
+    std::int64_t writtenTo_ = -1;   // the mixer's frame after the furthest written
+    ClockPace pace_ {2 * kBufferFrames}; // for a server that asks faster than it plays
     std::vector<float> left_;
     std::vector<float> right_;
 };
