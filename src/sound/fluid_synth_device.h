@@ -8,7 +8,6 @@
 #include <QString>
 
 #include <memory>
-#include <span>
 
 namespace corsalba::sound {
 
@@ -35,11 +34,9 @@ public:
     static constexpr qint64 kMaxFileBytes = 256 << 10;
 
     // path: the file's local path; empty when the channel names nothing that can be loaded.
-    // Sounds through speakers, which failing fails the device.
+    // Sounds through the speakers' mixer; the speakers failing fails the device.
     FluidSynthDevice(QString path, Reports reports, std::shared_ptr<SoundFonts> soundFonts, EngineWorker& worker,
                      SpeakerOutput& speakers);
-    // Offline: a mixer of its own, pulled by render().
-    FluidSynthDevice(QString path, Reports reports, std::shared_ptr<SoundFonts> soundFonts, EngineWorker& worker);
     ~FluidSynthDevice() override;
 
     void load() override;
@@ -48,15 +45,9 @@ public:
     void halt() override;
     qint32 currentTick() const override;
 
-    // Offline: mixes the next left.size() stereo frames, advancing the player, once any
-    // engine on its way has arrived. Silence while no engine sounds.
-    void render(std::span<float> left, std::span<float> right);
-
 private:
     struct Handoff;
 
-    FluidSynthDevice(QString path, Reports reports, std::shared_ptr<SoundFonts> soundFonts, EngineWorker& worker,
-                     SpeakerOutput* speakers);
     void requestEngine();
     void adoptEngine();
     void releaseEngine();
@@ -67,8 +58,7 @@ private:
     const Reports reports_;
     std::shared_ptr<SoundFonts> soundFonts_;
     EngineWorker& worker_;
-    SpeakerOutput* speakers_;                // null offline
-    std::unique_ptr<ChannelMixer> ownMixer_; // offline only
+    SpeakerOutput& speakers_;
     ChannelMixer& mixer_;
 
     qint32 length_ = 0;   // once the engine has arrived

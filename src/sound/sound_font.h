@@ -5,7 +5,6 @@
 
 #include <QString>
 
-#include <atomic>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -65,13 +64,10 @@ public:
 
     // The soundfont, loading it first if need be; null when it cannot be loaded.
     std::shared_ptr<LoadedSoundFont> get();
-    // Whether a load has been made (whatever came of it).
-    bool isLoaded() const { return loaded_.load(); }
 
 private:
     const QString path_;
     std::once_flag loading_;
-    std::atomic<bool> loaded_ = false;
     std::shared_ptr<LoadedSoundFont> font_;
 };
 
