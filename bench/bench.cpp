@@ -7,8 +7,6 @@
 #include "statistics.h"
 #include "virtual_display.h"
 
-#include "screens/display.h"
-
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
@@ -367,7 +365,7 @@ void printTable(const std::vector<Row>& rows)
 {
     std::printf("| Measure | Median | Goal | Met | Samples |\n|---|---:|---:|:---:|---:|\n");
     for (const Row& row : rows) {
-        const int decimals = row.unit.isEmpty() ? 2 : 1;
+        const int decimals = row.unit.isEmpty() || row.unit == u"%" ? 2 : 1;
         const QString value = QStringLiteral("%1 %2").arg(row.value, 0, 'f', row.unit == u"ms" && row.value < 10 ? 3 : decimals).arg(row.unit).trimmed();
         const QString goal = row.goal ? QStringLiteral("≤ %1 %2").arg(*row.goal, 0, 'g', 3).arg(row.unit).trimmed() : QString();
         const QString met = row.goal ? (row.value <= *row.goal ? QStringLiteral("yes") : QStringLiteral("**no**")) : QString();
@@ -386,7 +384,7 @@ int main(int argc, char* argv[])
     QString platform;
     if (environment.contains(QStringLiteral("QT_QPA_PLATFORM"))) {
         platform = QStringLiteral("QT_QPA_PLATFORM=") + environment.value(QStringLiteral("QT_QPA_PLATFORM"));
-    } else if (corsalba::displayAvailable()) {
+    } else if (displayAvailable()) {
         platform = QStringLiteral("the desktop's display ") + environment.value(QStringLiteral("DISPLAY"));
     } else if (virtualDisplay.start()) {
         environment.insert(QStringLiteral("DISPLAY"), virtualDisplay.name());

@@ -1,5 +1,6 @@
 #include "offline_channels.h"
 
+#include "layouts/vocabulary.h"
 #include "sound/media_folder.h"
 
 #include <QCoreApplication>
@@ -100,7 +101,7 @@ QByteArray builtTune(const QString& name)
 
 QString layoutFileName(const QString& name)
 {
-    return sound::kLayoutMediaFolder.toString() + name;
+    return layout::mediaFolder.toString() + name;
 }
 
 } // namespace corsalba::testing
