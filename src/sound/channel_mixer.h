@@ -1,8 +1,6 @@
 #pragma once
 
 #include "sound/channel_engine.h"
-#include "sound/play_ends.h"
-#include "sound/priority_mutex.h"
 
 #include <cstdint>
 #include <functional>
@@ -109,8 +107,7 @@ private:
     void limit(std::span<float> left, std::span<float> right);
 
     EngineWorker& worker_;
-    PlayEnds ends_;
-    PriorityMutex mutex_;
+    std::mutex mutex_;
     std::vector<Command> posted_;
     std::function<void()> wake_;
     std::vector<const ChannelEngine*> takenUp_; // the engines the output's thread holds

@@ -1,7 +1,6 @@
 #include "sound/pulse_output.h"
 
 #include "sound/channel_mixer.h"
-#include "sound/realtime_priority.h"
 
 #include <algorithm>
 #include <utility>
@@ -16,6 +15,8 @@ namespace {
 
 constexpr const char* kClientName = "Corsalba";
 constexpr const char* kStreamName = "Musica e suoni";
+// libpulse's thread, which mixes and feeds the stream.
+constexpr const char* kThreadName = "sound output";
 constexpr int kStereo = 2;
 constexpr std::uint32_t kBytesPerFrame = kStereo * sizeof(float);
 constexpr std::uint32_t kServerDefault = std::uint32_t(-1);
@@ -112,7 +113,6 @@ PulseOutput::~PulseOutput()
 void PulseOutput::onContextState(pa_context* context, void* data)
 {
     auto* output = static_cast<PulseOutput*>(data);
-    output->thread_ = currentThreadId();
     const pa_context_state_t state = output->pulse_.pa_context_get_state(context);
     if (state == PA_CONTEXT_READY)
         output->openStream();

@@ -4,14 +4,11 @@
 #include "sound/clock_pace.h"
 #include "sound/pulse_library.h"
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
-
-#include <sys/types.h>
 
 namespace corsalba::sound {
 
@@ -42,8 +39,6 @@ public:
     };
     // Called on libpulse's thread, at most once for each kind of event.
     using Report = std::function<void(Event)>;
-    // The name of libpulse's thread, the one that feeds the stream.
-    static constexpr const char* kThreadName = "sound output";
 
     // Starts connecting; null when libpulse is missing or refuses at once (a refusal may have
     // reported Failed already, on the caller's thread).
@@ -51,9 +46,6 @@ public:
     ~PulseOutput(); // closes the connection without waiting for the server
     PulseOutput(const PulseOutput&) = delete;
     PulseOutput& operator=(const PulseOutput&) = delete;
-
-    // The id of the thread that mixes and feeds the stream, once it has run (by Ready); 0 before.
-    pid_t thread() const { return thread_.load(); }
 
 private:
     PulseOutput(const PulseLibrary& pulse, ChannelMixer& mixer, Report report);
@@ -72,7 +64,6 @@ private:
     ChannelMixer& mixer_;
     Report report_;
     bool failed_ = false;
-    std::atomic<pid_t> thread_ {0};
     pa_threaded_mainloop* mainloop_ = nullptr;
     pa_context* context_ = nullptr;
     pa_stream* stream_ = nullptr;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "sound/midi_file.h"
-#include "sound/priority_mutex.h"
 
 #include <QString>
 
@@ -34,7 +33,7 @@ public:
     LoadedSoundFont& operator=(const LoadedSoundFont&) = delete;
 
     fluid_sfont_t* sfont() const { return sfont_; }
-    [[nodiscard]] std::unique_lock<PriorityMutex> share() { return std::unique_lock(sharing_); }
+    [[nodiscard]] std::unique_lock<std::mutex> share() { return std::unique_lock(sharing_); }
     // Reads the instruments' samples, unless already in memory, and keeps them there for as
     // long as the soundfont is loaded. A program the soundfont lacks is passed over: the synth
     // then sounds one it has. The engine worker only.
@@ -50,7 +49,7 @@ private:
     fluid_synth_t* owner_;
     const int id_;
     fluid_sfont_t* sfont_;
-    PriorityMutex sharing_;
+    std::mutex sharing_;
     std::vector<MidiProgram> kept_; // the engine worker's
 };
 

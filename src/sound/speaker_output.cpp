@@ -3,7 +3,6 @@
 #include "sound/clock_pace.h"
 #include "sound/engine_worker.h"
 #include "sound/fluid_library.h"
-#include "sound/realtime_priority.h"
 
 #include <QCoreApplication>
 
@@ -131,7 +130,6 @@ void SpeakerOutput::onServer(PulseOutput::Event event)
 {
     if (event == PulseOutput::Event::Ready) {
         state_ = State::Playing;
-        raiseToRealtime(server_->thread());
         return;
     }
     attempts_.renew();
