@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sound/channel_engine.h"
+#include "sound/sample_rate.h"
 
 #include <cstdint>
 #include <functional>
@@ -32,10 +33,10 @@ class EngineWorker;
 // from that frame.
 class ChannelMixer {
 public:
-    static constexpr int kFadeFrames = ChannelEngine::kSampleRate / 200; // 5 ms
+    static constexpr int kFadeFrames = kSampleRate / 200; // 5 ms
     static constexpr float kCeiling = 0.9f;                                // about -1 dB of full scale
-    static constexpr int kLimiterAttackFrames = ChannelEngine::kSampleRate / 1000; // 1 ms
-    static constexpr int kLimiterReleaseFrames = ChannelEngine::kSampleRate / 4;   // 250 ms
+    static constexpr int kLimiterAttackFrames = kSampleRate / 1000; // 1 ms
+    static constexpr int kLimiterReleaseFrames = kSampleRate / 4;   // 250 ms
     // How far back the mix can be replayed (186 ms): as much as an output may queue.
     static constexpr int kReplayFrames = 8192;
 

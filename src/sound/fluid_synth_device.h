@@ -1,7 +1,6 @@
 #pragma once
 
 #include "sound/latest_request.h"
-#include "sound/sample_rate.h"
 #include "sound/sequencer_device.h"
 
 #include <QObject>
@@ -27,7 +26,6 @@ class SpeakerOutput;
 // start or halt cuts short.
 class FluidSynthDevice final : public SequencerDevice {
 public:
-    static constexpr int kSampleRate = sound::kSampleRate;
     // Our tunes are a few kilobytes, and 256 KiB holds any ordinary song. The synth's player
     // keeps some 40 bytes for each event and reads the whole file at its first play, on the
     // output's thread: the size bounds both.

@@ -122,7 +122,7 @@ void PulseOutput::onContextState(pa_context* context, void* data)
 
 void PulseOutput::openStream()
 {
-    const pa_sample_spec format {PA_SAMPLE_FLOAT32NE, ChannelEngine::kSampleRate, kStereo};
+    const pa_sample_spec format {PA_SAMPLE_FLOAT32NE, kSampleRate, kStereo};
     stream_ = pulse_.pa_stream_new(context_, kStreamName, &format, nullptr);
     if (!stream_) {
         fail();
@@ -195,7 +195,7 @@ std::optional<std::int64_t> PulseOutput::serverReadFrame() const
         return std::nullopt;
     std::int64_t frames = timing->read_index / std::int64_t(kBytesPerFrame);
     if (timing->playing)
-        frames += std::max<std::int64_t>(0, microsecondsSince(timing->timestamp)) * ChannelEngine::kSampleRate / kMicrosecondsPerSecond;
+        frames += std::max<std::int64_t>(0, microsecondsSince(timing->timestamp)) * kSampleRate / kMicrosecondsPerSecond;
     return streamStart_ + frames;
 }
 

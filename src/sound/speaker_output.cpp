@@ -58,7 +58,7 @@ private:
         if (!settings_)
             return false;
         fluid_.fluid_settings_setstr(settings_, "audio.driver", "alsa");
-        fluid_.fluid_settings_setnum(settings_, "synth.sample-rate", ChannelEngine::kSampleRate);
+        fluid_.fluid_settings_setnum(settings_, "synth.sample-rate", kSampleRate);
         fluid_.fluid_settings_setint(settings_, "audio.period-size", kCardPeriodFrames);
         fluid_.fluid_settings_setint(settings_, "audio.periods", kCardPeriods);
         driver_ = fluid_.new_fluid_audio_driver2(settings_, &SoundCard::mixInto, this);

@@ -50,7 +50,7 @@ PlainRendering renderPlainly(const QByteArray& tune, double seconds)
     fluid_settings_t* settings = new_fluid_settings();
     fluid_settings_setint(settings, "synth.polyphony", kRoomy);
     fluid_settings_setint(settings, "player.reset-synth", 0);
-    fluid_settings_setnum(settings, "synth.sample-rate", sound::ChannelEngine::kSampleRate);
+    fluid_settings_setnum(settings, "synth.sample-rate", sound::kSampleRate);
     fluid_settings_setnum(settings, "synth.gain", sound::ChannelEngine::kGain);
     fluid_synth_t* synth = new_fluid_synth(settings);
     fluid_sfont_t* font = generalMidiSoundFont()->sfont();
