@@ -26,9 +26,10 @@ public:
     // The queue in the server (186 ms), chosen from measurement (docs/performance.md): with
     // 93 ms, PipeWire's service lost some of the stream on a loaded machine.
     static constexpr int kBufferFrames = ChannelMixer::kReplayFrames;
-    // The server asks for more whenever this much has played, and plays no further ahead of
-    // the speakers than this.
-    static constexpr int kRequestFrames = 512;
+    // The server asks for more whenever this much has played (46 ms), and plays no further ahead
+    // of the speakers than this. Each request wakes the server and the game: at 512 frames the
+    // two together cost twice what a plain player's music does (docs/performance.md).
+    static constexpr int kRequestFrames = 2048;
     // A change of sound is written from this far ahead of the server's read position: enough
     // for it to reach the server before it reads there.
     static constexpr int kChangeAheadFrames = kRequestFrames;
