@@ -33,8 +33,8 @@ class EngineWorker;
 // from that frame.
 class ChannelMixer {
 public:
-    static constexpr int kFadeFrames = kSampleRate / 200; // 5 ms
-    static constexpr float kCeiling = 0.9f;                                // about -1 dB of full scale
+    static constexpr int kFadeFrames = kSampleRate / 200;           // 5 ms
+    static constexpr float kCeiling = 0.9f;                         // about -1 dB of full scale
     static constexpr int kLimiterAttackFrames = kSampleRate / 1000; // 1 ms
     static constexpr int kLimiterReleaseFrames = kSampleRate / 4;   // 250 ms
     // How far back the mix can be replayed (186 ms): as much as an output may queue.
