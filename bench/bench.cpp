@@ -1,12 +1,11 @@
 // make bench: starts the game and an empty Qt window over and over, reads what they report
 // about themselves and prints one table of medians beside the goals.
 #include "probes.h"
+#include "process_time.h"
 #include "sink_recorder.h"
 #include "sound_server.h"
 #include "statistics.h"
 #include "virtual_display.h"
-
-#include "screens/display.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -14,6 +13,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSysInfo>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <fluidsynth.h>
@@ -33,11 +33,17 @@ constexpr int kTitleRuns = 3;
 constexpr int kBoardRuns = 5;
 constexpr int kHandlerRuns = 3;
 constexpr int kSoundRuns = 3;
+constexpr int kCpuRuns = 3;
+constexpr int kCpuSettleMilliseconds = 1000;
+constexpr int kCpuSpanMilliseconds = 9000; // inside the game's title run of 11 s
+constexpr int kStartMilliseconds = 10000;
 constexpr float kAudible = 1e-3f; // -60 dB
 constexpr int kRunTimeoutMilliseconds = 60000;
 constexpr double kNanosecondsPerMillisecond = 1e6;
 constexpr double kBytesPerMebibyte = 1024.0 * 1024.0;
 constexpr double kPercent = 100.0;
+// The game and its server may cost this much more than a plain player of the same music (% of a core).
+constexpr double kMostAbovePlainPlayer = 1.0;
 
 const QString kGame = QStringLiteral("corsalba_bench_game");
 const QString kEmptyWindow = QStringLiteral("corsalba_bench_empty_window");
@@ -59,14 +65,20 @@ public:
         return Launcher(environment);
     }
 
+    // Starts a program beside this one and returns at once.
+    void start(QProcess& process, const QString& program, const QString& scenario = {}) const
+    {
+        process.setProcessEnvironment(environment_);
+        const QStringList arguments = scenario.isEmpty() ? QStringList() : QStringList {scenario};
+        process.start(QCoreApplication::applicationDirPath() + u'/' + program, arguments);
+    }
+
     // Runs a program beside this one; the time it was started at goes in as "started_ns".
     std::optional<Report> run(const QString& program, const QString& scenario = {}) const
     {
         QProcess process;
-        process.setProcessEnvironment(environment_);
-        const QStringList arguments = scenario.isEmpty() ? QStringList() : QStringList {scenario};
         const qint64 started = monotonicNanoseconds();
-        process.start(QCoreApplication::applicationDirPath() + u'/' + program, arguments);
+        start(process, program, scenario);
         if (!process.waitForFinished(kRunTimeoutMilliseconds) || process.exitStatus() != QProcess::NormalExit
             || process.exitCode() != 0) {
             std::fprintf(stderr, "bench: %s %s failed:\n%s\n", qPrintable(program), qPrintable(scenario),
@@ -183,6 +195,96 @@ std::optional<double> millisecondsToSound(const corsalba::testing::Recording& re
     return double(recording.nanosecondsAt(frame) - fromNanoseconds) / kNanosecondsPerMillisecond;
 }
 
+// The shares of one core that a client of the server and the server use while the client
+// plays, over kCpuSpanMilliseconds once it has settled; none when the client ends before.
+struct Shares {
+    double client = 0.0;
+    double server = 0.0;
+};
+
+std::optional<Shares> sharesWhilePlaying(QProcess& client, const corsalba::testing::SoundServer& server)
+{
+    if (!client.waitForStarted(kStartMilliseconds))
+        return std::nullopt;
+    QThread::msleep(kCpuSettleMilliseconds);
+    const qint64 wallBefore = monotonicNanoseconds();
+    const qint64 clientBefore = corsalba::testing::processorNanosecondsOf(client.processId());
+    const qint64 serverBefore = server.processorNanoseconds();
+    QThread::msleep(kCpuSpanMilliseconds);
+    const qint64 clientAfter = corsalba::testing::processorNanosecondsOf(client.processId());
+    const qint64 serverAfter = server.processorNanoseconds();
+    const double wall = double(monotonicNanoseconds() - wallBefore);
+    if (client.state() != QProcess::Running)
+        return std::nullopt;
+    return Shares {double(clientAfter - clientBefore) / wall, double(serverAfter - serverBefore) / wall};
+}
+
+// The game's title music as the sink played it, encoded as OGG Vorbis (oggenc) into folder:
+// what a plain player plays beside the game.
+std::optional<QString> titleMusicAsOgg(const Launcher& launcher, const corsalba::testing::SoundServer& server,
+                                       const QTemporaryDir& folder)
+{
+    corsalba::testing::SinkRecorder recorder(server);
+    const std::optional<Report> title = launcher.on(server).run(kGame, QStringLiteral("title"));
+    const corsalba::testing::Recording recording = recorder.finish();
+    if (!title || recording.frames() == 0)
+        return std::nullopt;
+    QByteArray samples;
+    for (qsizetype frame = 0; frame < recording.frames(); ++frame) {
+        for (float sample : {recording.left[frame], recording.right[frame]}) {
+            const auto value = qint16(std::lround(std::clamp(sample, -1.0f, 1.0f) * 32767.0f));
+            samples.append(char(value & 0xFF)).append(char((value >> 8) & 0xFF));
+        }
+    }
+    const QString raw = folder.filePath(QStringLiteral("title.raw"));
+    const QString ogg = folder.filePath(QStringLiteral("title.ogg"));
+    QFile file(raw);
+    if (!file.open(QIODevice::WriteOnly) || file.write(samples) != samples.size())
+        return std::nullopt;
+    file.close();
+    const int encoded = QProcess::execute(QStringLiteral("oggenc"),
+                                          {QStringLiteral("--quiet"), QStringLiteral("--raw"), QStringLiteral("--raw-bits=16"),
+                                           QStringLiteral("--raw-chan=2"),
+                                           QStringLiteral("--raw-rate=%1").arg(corsalba::testing::SoundServer::kSampleRate),
+                                           QStringLiteral("--output=") + ogg, raw});
+    return encoded == 0 ? std::optional(ogg) : std::nullopt;
+}
+
+// The title music's cost through the server, the game's and the server's, beside the same
+// music as an OGG file played by a plain client (paplay) through the same server, in turn.
+bool measureCpuBesidePlainPlayer(const Launcher& launcher, const corsalba::testing::SoundServer& server, Samples& samples)
+{
+    const QTemporaryDir folder;
+    const std::optional<QString> ogg = titleMusicAsOgg(launcher, server, folder);
+    if (!ogg) {
+        std::fprintf(stderr, "bench: the title music could not be recorded and encoded (oggenc)\n");
+        return false;
+    }
+    for (int run = 0; run < kCpuRuns; ++run) {
+        QProcess game;
+        launcher.on(server).start(game, kGame, QStringLiteral("title"));
+        const std::optional<Shares> gameShares = sharesWhilePlaying(game, server);
+        game.waitForFinished(kRunTimeoutMilliseconds);
+        QProcess plain;
+        plain.setProcessEnvironment(server.clientEnvironment());
+        plain.start(QStringLiteral("paplay"), {QStringLiteral("--device=") + server.sinkName(), *ogg});
+        const std::optional<Shares> plainShares = sharesWhilePlaying(plain, server);
+        plain.kill();
+        plain.waitForFinished();
+        if (!gameShares || !plainShares) {
+            std::fprintf(stderr, "bench: the game or paplay ended before its processor time was measured\n");
+            return false;
+        }
+        samples.add(QStringLiteral("game_cpu"), gameShares->client * kPercent);
+        samples.add(QStringLiteral("game_server_cpu"), gameShares->server * kPercent);
+        samples.add(QStringLiteral("game_and_server_cpu"), (gameShares->client + gameShares->server) * kPercent);
+        samples.add(QStringLiteral("plain_cpu"), plainShares->client * kPercent);
+        samples.add(QStringLiteral("plain_server_cpu"), plainShares->server * kPercent);
+        samples.add(QStringLiteral("plain_and_server_cpu"), (plainShares->client + plainShares->server) * kPercent);
+    }
+    return true;
+}
+
 // Through the private sound server, what its sink played: from exec to the title music, and
 // from each click the game reports to the sound it starts.
 bool measureThroughServer(const Launcher& launcher, Samples& samples)
@@ -212,7 +314,7 @@ bool measureThroughServer(const Launcher& launcher, Samples& samples)
                 samples.add(QStringLiteral("click_sound"), *heard);
         }
     }
-    return true;
+    return measureCpuBesidePlainPlayer(launcher, server, samples);
 }
 
 QString machineDescription()
@@ -241,13 +343,31 @@ struct Row {
     std::optional<double> goal = std::nullopt; // the most the value may be
 };
 
+// The title music's cost through the server beside a plain player's.
+std::vector<Row> cpuRows(const Samples& samples)
+{
+    const auto row = [&samples](const char* measure, const char* figure, std::optional<double> goal = std::nullopt) {
+        return Row {QString::fromUtf8(measure), samples.median(QString::fromLatin1(figure)), QStringLiteral("%"),
+                    samples.count(QString::fromLatin1(figure)), goal};
+    };
+    return {
+        row("CPU, title music through the sound server: the game and the server (share of one core)", "game_and_server_cpu",
+            samples.median(QStringLiteral("plain_and_server_cpu")) + kMostAbovePlainPlayer),
+        row("CPU, of which the game", "game_cpu"),
+        row("CPU, of which the sound server", "game_server_cpu"),
+        row("CPU, the same music as OGG through the same server: a plain client (paplay) and the server",
+            "plain_and_server_cpu"),
+        row("CPU, of which the sound server", "plain_server_cpu"),
+    };
+}
+
 void printTable(const std::vector<Row>& rows)
 {
     std::printf("| Measure | Median | Goal | Met | Samples |\n|---|---:|---:|:---:|---:|\n");
     for (const Row& row : rows) {
-        const int decimals = row.unit.isEmpty() ? 2 : 1;
+        const int decimals = row.unit.isEmpty() || row.unit == u"%" ? 2 : 1;
         const QString value = QStringLiteral("%1 %2").arg(row.value, 0, 'f', row.unit == u"ms" && row.value < 10 ? 3 : decimals).arg(row.unit).trimmed();
-        const QString goal = row.goal ? QStringLiteral("≤ %1 %2").arg(*row.goal).arg(row.unit).trimmed() : QString();
+        const QString goal = row.goal ? QStringLiteral("≤ %1 %2").arg(*row.goal, 0, 'g', 3).arg(row.unit).trimmed() : QString();
         const QString met = row.goal ? (row.value <= *row.goal ? QStringLiteral("yes") : QStringLiteral("**no**")) : QString();
         std::printf("| %s | %s | %s | %s | %d |\n", qPrintable(row.measure), qPrintable(value), qPrintable(goal),
                     qPrintable(met), row.runs);
@@ -264,7 +384,7 @@ int main(int argc, char* argv[])
     QString platform;
     if (environment.contains(QStringLiteral("QT_QPA_PLATFORM"))) {
         platform = QStringLiteral("QT_QPA_PLATFORM=") + environment.value(QStringLiteral("QT_QPA_PLATFORM"));
-    } else if (corsalba::displayAvailable()) {
+    } else if (displayAvailable()) {
         platform = QStringLiteral("the desktop's display ") + environment.value(QStringLiteral("DISPLAY"));
     } else if (virtualDisplay.start()) {
         environment.insert(QStringLiteral("DISPLAY"), virtualDisplay.name());
@@ -274,6 +394,15 @@ int main(int argc, char* argv[])
         platform = QStringLiteral("offscreen (no display, no Xvfb)");
     }
 
+    // "cpu": only the title music's cost beside a plain player's, for weighing one setting.
+    if (QCoreApplication::arguments().value(1) == u"cpu") {
+        const corsalba::testing::SoundServer server;
+        Samples samples;
+        if (!server.isRunning() || !measureCpuBesidePlainPlayer(Launcher(environment), server, samples))
+            return 1;
+        printTable(cpuRows(samples));
+        return 0;
+    }
     std::fprintf(stderr, "bench: measuring on %s; this takes about two minutes\n", qPrintable(platform));
     Samples samples;
     QString audioOutput;
@@ -299,6 +428,8 @@ int main(int argc, char* argv[])
         {QStringLiteral("Click to first audible sample through the sound server (OK on the credits)"),
          samples.median(QStringLiteral("click_sound")), QStringLiteral("ms"), samples.count(QStringLiteral("click_sound"))},
     };
+    const std::vector<Row> cpu = cpuRows(samples);
+    rows.insert(rows.end() - 1, cpu.begin(), cpu.end());
     for (const Handler& handler : kHandlers)
         rows.push_back({handler.label, samples.median(handler.figure), QStringLiteral("ms"), samples.count(handler.figure),
                         handler.goalMilliseconds});

@@ -5,6 +5,9 @@
 
 namespace corsalba::bench {
 
+// Whether a graphical display seems to be there, from the environment alone.
+bool displayAvailable();
+
 // An Xvfb server on a free display number, for as long as this object lives.
 class VirtualDisplay {
 public:

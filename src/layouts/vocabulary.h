@@ -20,6 +20,16 @@ struct Named {
     QString name;
 };
 
+// The folder every media control's file lies in, as the layouts write it: a drive-letter
+// folder, which the sound maps to the program's own data folder.
+inline constexpr QStringView mediaFolder = u"C:\\Programmi\\Corsalba20\\Midi\\";
+
+// A media control's file: the file's name in mediaFolder, exactly as given.
+inline QString mediaFile(const char* name)
+{
+    return mediaFolder.toString() + QString::fromLatin1(name);
+}
+
 // A control name of a numbered family: numbered("Image", 14) is "Image14".
 inline QString numbered(const char* kind, int number)
 {

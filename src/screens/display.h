@@ -2,10 +2,6 @@
 
 namespace corsalba {
 
-// Whether a graphical display seems to be there, from the environment alone (used to choose
-// where to measure; the program itself relies on DisplayCheck).
-bool displayAvailable();
-
 // Chooses the toolkit's display platform; call it before the application object exists. On a
 // desktop that offers both, the game runs on its X server (XWayland on a Wayland desktop): its
 // windows are placed, stacked and framed as laid out only there. Native Wayland is the fallback

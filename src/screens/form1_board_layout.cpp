@@ -101,7 +101,7 @@ Control channel(const Named<MediaControl>& channel, Box box, int tabIndex, const
 {
     return {.name = channel.name, .kind = Kind::MediaControl, .box = box, .visible = false,
             .tabStop = false, .tabIndex = tabIndex,
-            .fileName = QStringLiteral("C:\\Programmi\\Corsalba20\\Midi\\") + QString::fromLatin1(file),
+            .fileName = mediaFile(file),
             .deviceType = "Sequencer"};
 }
 

@@ -7,6 +7,7 @@
 #include "screens/form3_instructions.h"
 #include "screens/form4_credits.h"
 #include "screens/program.h"
+#include "screens/title_music.h"
 #include "sound/cues.h"
 #include "sound/media_control.h"
 
@@ -28,19 +29,19 @@ void Form2::onLoad()
     connect(&screen[form2::info], &Button::clicked, this, &Form2::openCredits);
     connect(&screen[form2::quitWheel], &Image::clicked, this, &Form2::quit);
     cues::loopOnDone(music());
-    cues::titleMusicOn(music());
+    title_music::on(music());
 }
 
 void Form2::goToBoard()
 {
-    cues::titleMusicOffForBoard(music());
+    title_music::offForBoard(music());
     program_.board().show();
     unload();
 }
 
 void Form2::goToInstructions()
 {
-    cues::titleMusicOffForInstructions(music());
+    title_music::offForCreditsOrInstructions(music());
     program_.instructions().show();
     unload();
 }
@@ -48,13 +49,13 @@ void Form2::goToInstructions()
 void Form2::openCredits()
 {
     setEnabled(false);
-    cues::titleMusicOffForCredits(music());
+    title_music::offForCreditsOrInstructions(music());
     program_.credits().show();
 }
 
 void Form2::quit()
 {
-    cues::titleMusicOffForQuitting(music());
+    title_music::offForQuitting(music());
     unload();
     program_.end();
 }

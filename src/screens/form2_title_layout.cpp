@@ -41,7 +41,7 @@ Screen makeTitleScreen()
             {.name = form2::info.name, .kind = Kind::Button, .box = {9360, 7800, 735, 375}, .caption = "info",
              .mouseIcon = "manina", .backColor = cyan, .font = {"MS Sans Serif", 8.25, true}, .tabIndex = 2},
             {.name = form2::music.name, .kind = Kind::MediaControl, .box = {960, 5520, 420, 735}, .visible = false,
-             .tabIndex = 0, .fileName = "C:\\Programmi\\Corsalba20\\Midi\\ADVENTUR.mid", .deviceType = "Sequencer"},
+             .tabIndex = 0, .fileName = mediaFile("ADVENTUR.mid"), .deviceType = "Sequencer"},
         },
     };
 }

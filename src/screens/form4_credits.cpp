@@ -5,7 +5,7 @@
 #include "screens/form2_title.h"
 #include "screens/form4_credits_layout.h"
 #include "screens/program.h"
-#include "sound/cues.h"
+#include "screens/title_music.h"
 
 namespace corsalba {
 
@@ -36,7 +36,7 @@ void Form4::backToTitle()
     // Without a window manager nothing else would give the title screen the keyboard back.
     title.activate();
     if (title.isLoaded())
-        cues::titleMusicOn(title.music());
+        title_music::on(title.music());
 }
 
 } // namespace corsalba

@@ -24,7 +24,6 @@ namespace corsalba::sound {
 // times a second rather than hundreds.
 class ChannelEngine {
 public:
-    static constexpr int kSampleRate = sound::kSampleRate;
     // The title and turn music at -18 LUFS, the level of desktop sound (FluidSynth's default of
     // 0.2 leaves them near -28 LUFS); the scores balance the tunes against each other.
     static constexpr double kGain = 1.1;

@@ -199,7 +199,7 @@ void ChannelMixer::engineOutput(Voice& voice, std::int64_t at, std::span<float> 
     const std::span<float> freshRight = right.subspan(replayed);
     voice.engine->render(freshLeft, freshRight);
     if (const Ticket* ended = voice.engine->takeEnd())
-        ends_.post(*ended, &voice.engine->reachedEnd());
+        ended->deliver(voice.engine->reachedEnd());
     const std::int64_t freshFrom = at + std::int64_t(replayed);
     for (std::size_t frame = 0; frame < freshLeft.size(); ++frame) {
         voice.renderedLeft[ringIndex(freshFrom + std::int64_t(frame))] = freshLeft[frame];

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "sound/channel_engine.h"
-#include "sound/play_ends.h"
-#include "sound/priority_mutex.h"
+#include "sound/sample_rate.h"
 
 #include <cstdint>
 #include <functional>
@@ -34,10 +33,10 @@ class EngineWorker;
 // from that frame.
 class ChannelMixer {
 public:
-    static constexpr int kFadeFrames = ChannelEngine::kSampleRate / 200; // 5 ms
-    static constexpr float kCeiling = 0.9f;                                // about -1 dB of full scale
-    static constexpr int kLimiterAttackFrames = ChannelEngine::kSampleRate / 1000; // 1 ms
-    static constexpr int kLimiterReleaseFrames = ChannelEngine::kSampleRate / 4;   // 250 ms
+    static constexpr int kFadeFrames = kSampleRate / 200;           // 5 ms
+    static constexpr float kCeiling = 0.9f;                         // about -1 dB of full scale
+    static constexpr int kLimiterAttackFrames = kSampleRate / 1000; // 1 ms
+    static constexpr int kLimiterReleaseFrames = kSampleRate / 4;   // 250 ms
     // How far back the mix can be replayed (186 ms): as much as an output may queue.
     static constexpr int kReplayFrames = 8192;
 
@@ -109,8 +108,7 @@ private:
     void limit(std::span<float> left, std::span<float> right);
 
     EngineWorker& worker_;
-    PlayEnds ends_;
-    PriorityMutex mutex_;
+    std::mutex mutex_;
     std::vector<Command> posted_;
     std::function<void()> wake_;
     std::vector<const ChannelEngine*> takenUp_; // the engines the output's thread holds

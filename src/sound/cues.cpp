@@ -1,21 +1,8 @@
 #include "sound/cues.h"
 
-#include <initializer_list>
-
 namespace corsalba::cues {
 
 namespace {
-
-constexpr QStringView kOpen = u"Open";
-constexpr QStringView kPlay = u"Play";
-constexpr QStringView kStop = u"Stop";
-constexpr QStringView kClose = u"Close";
-
-void send(MediaControl& channel, std::initializer_list<QStringView> words)
-{
-    for (QStringView word : words)
-        channel.setCommand(word);
-}
 
 // Stops and closes the three others in the order given, then starts the one.
 void silenceAndStart(std::initializer_list<MediaControl*> silenced, MediaControl& started)
@@ -27,29 +14,10 @@ void silenceAndStart(std::initializer_list<MediaControl*> silenced, MediaControl
 
 } // namespace
 
-void titleMusicOn(MediaControl& title)
+void send(MediaControl& channel, std::initializer_list<QStringView> words)
 {
-    send(title, {kOpen, kPlay});
-}
-
-void titleMusicOffForCredits(MediaControl& title)
-{
-    send(title, {kClose});
-}
-
-void titleMusicOffForInstructions(MediaControl& title)
-{
-    send(title, {kClose});
-}
-
-void titleMusicOffForBoard(MediaControl& title)
-{
-    send(title, {kStop});
-}
-
-void titleMusicOffForQuitting(MediaControl& title)
-{
-    send(title, {kStop, kClose});
+    for (QStringView word : words)
+        channel.setCommand(word);
 }
 
 void playerTurn(const BoardChannels& channels, int player)

@@ -2,9 +2,19 @@
 
 #include "sound/media_control.h"
 
+#include <initializer_list>
+
 // The fixed command sequences that the screens send to their sound channels. Every command is
 // sent whatever state its channel is in; a channel that cannot carry one out ignores it.
 namespace corsalba::cues {
+
+inline constexpr QStringView kOpen = u"Open";
+inline constexpr QStringView kPlay = u"Play";
+inline constexpr QStringView kStop = u"Stop";
+inline constexpr QStringView kClose = u"Close";
+
+// Sends the words to the channel, in order.
+void send(MediaControl& channel, std::initializer_list<QStringView> words);
 
 // The board's four channels, MMControl1..MMControl4 of Form1.
 struct BoardChannels {
@@ -13,12 +23,6 @@ struct BoardChannels {
     MediaControl& player1Turn;
     MediaControl& player2Turn;
 };
-
-void titleMusicOn(MediaControl& title);                 // Open, Play
-void titleMusicOffForCredits(MediaControl& title);      // Close
-void titleMusicOffForInstructions(MediaControl& title); // Close
-void titleMusicOffForBoard(MediaControl& title);        // Stop
-void titleMusicOffForQuitting(MediaControl& title);     // Stop, Close
 
 // player is 1 or 2: silences the effects and the other player's music, then starts this
 // player's music from its beginning.

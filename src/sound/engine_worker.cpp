@@ -1,13 +1,6 @@
 #include "sound/engine_worker.h"
 
-#include <mutex>
-
 namespace corsalba::sound {
-
-EngineWorker::EngineWorker()
-{
-    sem_init(&posted_, 0, 0);
-}
 
 EngineWorker::~EngineWorker()
 {
@@ -16,9 +9,8 @@ EngineWorker::~EngineWorker()
         const std::scoped_lock lock(mutex_);
         stopping_ = true;
     }
-    sem_post(&posted_);
+    posted_.notify_one();
     thread_.join();
-    sem_destroy(&posted_);
 }
 
 void EngineWorker::start()
@@ -34,7 +26,7 @@ void EngineWorker::post(Job job)
         const std::scoped_lock lock(mutex_);
         jobs_.push_back(std::move(job));
     }
-    sem_post(&posted_);
+    posted_.notify_one();
 }
 
 void EngineWorker::waitUntilIdle()
@@ -46,15 +38,11 @@ void EngineWorker::waitUntilIdle()
 
 void EngineWorker::run()
 {
+    std::unique_lock lock(mutex_);
     for (;;) {
-        while (sem_wait(&posted_) != 0) {
-        } // interrupted: wait on
-        std::unique_lock lock(mutex_);
-        if (jobs_.empty()) {
-            if (stopping_)
-                return; // nothing left to do
-            continue;
-        }
+        posted_.wait(lock, [this] { return !jobs_.empty() || stopping_; });
+        if (jobs_.empty())
+            return; // stopping, with nothing left to do
         Job job = std::move(jobs_.front());
         jobs_.pop_front();
         busy_ = true;

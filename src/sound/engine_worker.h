@@ -1,13 +1,10 @@
 #pragma once
 
-#include "sound/priority_mutex.h"
-
 #include <condition_variable>
 #include <deque>
 #include <future>
+#include <mutex>
 #include <thread>
-
-#include <semaphore.h>
 
 namespace corsalba::sound {
 
@@ -20,7 +17,7 @@ class EngineWorker {
 public:
     using Job = std::packaged_task<void()>; // move-only, so a job can own what it releases
 
-    EngineWorker(); // posted jobs wait until start()
+    EngineWorker() = default; // posted jobs wait until start()
     ~EngineWorker(); // runs every job still queued (starting if need be), then ends the thread
     EngineWorker(const EngineWorker&) = delete;
     EngineWorker& operator=(const EngineWorker&) = delete;
@@ -43,9 +40,9 @@ public:
 private:
     void run();
 
-    PriorityMutex mutex_; // the output's thread posts what it lets go
-    sem_t posted_;        // one for each job posted, and one to stop: waking the worker takes no lock
-    std::condition_variable_any idle_;
+    std::mutex mutex_;
+    std::condition_variable posted_; // a job, or the end
+    std::condition_variable idle_;
     std::deque<Job> jobs_;
     bool busy_ = false;
     bool stopping_ = false;

@@ -8,7 +8,6 @@
 #include "sound/sound_fonts.h"
 #include "sound/speaker_output.h"
 
-#include <algorithm>
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -33,21 +32,8 @@ struct FluidSynthDevice::Handoff {
 
 FluidSynthDevice::FluidSynthDevice(QString path, Reports reports, std::shared_ptr<SoundFonts> soundFonts,
                                    EngineWorker& worker, SpeakerOutput& speakers)
-    : FluidSynthDevice(std::move(path), std::move(reports), std::move(soundFonts), worker, &speakers)
-{
-}
-
-FluidSynthDevice::FluidSynthDevice(QString path, Reports reports, std::shared_ptr<SoundFonts> soundFonts,
-                                   EngineWorker& worker)
-    : FluidSynthDevice(std::move(path), std::move(reports), std::move(soundFonts), worker, nullptr)
-{
-}
-
-FluidSynthDevice::FluidSynthDevice(QString path, Reports reports, std::shared_ptr<SoundFonts> soundFonts,
-                                   EngineWorker& worker, SpeakerOutput* speakers)
     : path_(std::move(path)), reports_(std::move(reports)), soundFonts_(std::move(soundFonts)), worker_(worker),
-      speakers_(speakers), ownMixer_(speakers ? nullptr : std::make_unique<ChannelMixer>(worker)),
-      mixer_(speakers ? speakers->mixer() : *ownMixer_), handoff_(std::make_shared<Handoff>())
+      speakers_(speakers), mixer_(speakers.mixer()), handoff_(std::make_shared<Handoff>())
 {
 }
 
@@ -63,10 +49,8 @@ void FluidSynthDevice::load()
         reports_.failed();
         return;
     }
-    if (speakers_) {
-        QObject::connect(speakers_, &SpeakerOutput::unavailable, &context_, [this] { reports_.failed(); });
-        speakers_->want();
-    }
+    QObject::connect(&speakers_, &SpeakerOutput::unavailable, &context_, [this] { reports_.failed(); });
+    speakers_.want();
     requestEngine();
 }
 
@@ -169,8 +153,7 @@ void FluidSynthDevice::halt()
 void FluidSynthDevice::unload()
 {
     plays_.renew();
-    if (speakers_)
-        QObject::disconnect(speakers_, nullptr, &context_, nullptr);
+    QObject::disconnect(&speakers_, nullptr, &context_, nullptr);
     releaseEngine();
     length_ = 0;
     running_ = false;
@@ -179,20 +162,6 @@ void FluidSynthDevice::unload()
 qint32 FluidSynthDevice::currentTick() const
 {
     return engine_ ? engine_->currentTick() : 0;
-}
-
-void FluidSynthDevice::render(std::span<float> left, std::span<float> right)
-{
-    if (!ownMixer_) {
-        std::ranges::fill(left, 0.0f);
-        std::ranges::fill(right, 0.0f);
-        return;
-    }
-    if (!engine_) {
-        worker_.waitUntilIdle();
-        adoptEngine();
-    }
-    mixer_.mix(left, right);
 }
 
 void FluidSynthDevice::playReachedEnd()

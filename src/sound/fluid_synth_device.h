@@ -1,14 +1,12 @@
 #pragma once
 
 #include "sound/latest_request.h"
-#include "sound/sample_rate.h"
 #include "sound/sequencer_device.h"
 
 #include <QObject>
 #include <QString>
 
 #include <memory>
-#include <span>
 
 namespace corsalba::sound {
 
@@ -28,18 +26,15 @@ class SpeakerOutput;
 // start or halt cuts short.
 class FluidSynthDevice final : public SequencerDevice {
 public:
-    static constexpr int kSampleRate = sound::kSampleRate;
     // Our tunes are a few kilobytes, and 256 KiB holds any ordinary song. The synth's player
     // keeps some 40 bytes for each event and reads the whole file at its first play, on the
     // output's thread: the size bounds both.
     static constexpr qint64 kMaxFileBytes = 256 << 10;
 
     // path: the file's local path; empty when the channel names nothing that can be loaded.
-    // Sounds through speakers, which failing fails the device.
+    // Sounds through the speakers' mixer; the speakers failing fails the device.
     FluidSynthDevice(QString path, Reports reports, std::shared_ptr<SoundFonts> soundFonts, EngineWorker& worker,
                      SpeakerOutput& speakers);
-    // Offline: a mixer of its own, pulled by render().
-    FluidSynthDevice(QString path, Reports reports, std::shared_ptr<SoundFonts> soundFonts, EngineWorker& worker);
     ~FluidSynthDevice() override;
 
     void load() override;
@@ -48,15 +43,9 @@ public:
     void halt() override;
     qint32 currentTick() const override;
 
-    // Offline: mixes the next left.size() stereo frames, advancing the player, once any
-    // engine on its way has arrived. Silence while no engine sounds.
-    void render(std::span<float> left, std::span<float> right);
-
 private:
     struct Handoff;
 
-    FluidSynthDevice(QString path, Reports reports, std::shared_ptr<SoundFonts> soundFonts, EngineWorker& worker,
-                     SpeakerOutput* speakers);
     void requestEngine();
     void adoptEngine();
     void releaseEngine();
@@ -67,8 +56,7 @@ private:
     const Reports reports_;
     std::shared_ptr<SoundFonts> soundFonts_;
     EngineWorker& worker_;
-    SpeakerOutput* speakers_;                // null offline
-    std::unique_ptr<ChannelMixer> ownMixer_; // offline only
+    SpeakerOutput& speakers_;
     ChannelMixer& mixer_;
 
     qint32 length_ = 0;   // once the engine has arrived

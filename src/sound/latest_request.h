@@ -39,7 +39,6 @@ class LatestRequest {
 public:
     // Everything asked for so far is late from now on; the ticket for what is asked next.
     Ticket renew();
-    Ticket current() const { return Ticket(latest_, latest_->load()); }
 
 private:
     std::shared_ptr<std::atomic<int>> latest_ = std::make_shared<std::atomic<int>>(0);

@@ -1,5 +1,7 @@
 #include "sound/media_folder.h"
 
+#include "layouts/vocabulary.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -37,9 +39,9 @@ QString defaultMediaFolder()
 
 QString localMediaPath(const QString& mediaFolder, QStringView layoutFileName)
 {
-    if (!layoutFileName.startsWith(kLayoutMediaFolder))
+    if (!layoutFileName.startsWith(layout::mediaFolder))
         return {};
-    const QStringView name = layoutFileName.sliced(kLayoutMediaFolder.size());
+    const QStringView name = layoutFileName.sliced(layout::mediaFolder.size());
     if (!isPlainFileName(name))
         return {};
     return QDir(mediaFolder).filePath(name.toString());

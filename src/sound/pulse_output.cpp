@@ -1,7 +1,6 @@
 #include "sound/pulse_output.h"
 
 #include "sound/channel_mixer.h"
-#include "sound/realtime_priority.h"
 
 #include <algorithm>
 #include <utility>
@@ -16,6 +15,8 @@ namespace {
 
 constexpr const char* kClientName = "Corsalba";
 constexpr const char* kStreamName = "Musica e suoni";
+// libpulse's thread, which mixes and feeds the stream.
+constexpr const char* kThreadName = "sound output";
 constexpr int kStereo = 2;
 constexpr std::uint32_t kBytesPerFrame = kStereo * sizeof(float);
 constexpr std::uint32_t kServerDefault = std::uint32_t(-1);
@@ -112,7 +113,6 @@ PulseOutput::~PulseOutput()
 void PulseOutput::onContextState(pa_context* context, void* data)
 {
     auto* output = static_cast<PulseOutput*>(data);
-    output->thread_ = currentThreadId();
     const pa_context_state_t state = output->pulse_.pa_context_get_state(context);
     if (state == PA_CONTEXT_READY)
         output->openStream();
@@ -122,7 +122,7 @@ void PulseOutput::onContextState(pa_context* context, void* data)
 
 void PulseOutput::openStream()
 {
-    const pa_sample_spec format {PA_SAMPLE_FLOAT32NE, ChannelEngine::kSampleRate, kStereo};
+    const pa_sample_spec format {PA_SAMPLE_FLOAT32NE, kSampleRate, kStereo};
     stream_ = pulse_.pa_stream_new(context_, kStreamName, &format, nullptr);
     if (!stream_) {
         fail();
@@ -195,15 +195,17 @@ std::optional<std::int64_t> PulseOutput::serverReadFrame() const
         return std::nullopt;
     std::int64_t frames = timing->read_index / std::int64_t(kBytesPerFrame);
     if (timing->playing)
-        frames += std::max<std::int64_t>(0, microsecondsSince(timing->timestamp)) * ChannelEngine::kSampleRate / kMicrosecondsPerSecond;
+        frames += std::max<std::int64_t>(0, microsecondsSince(timing->timestamp)) * kSampleRate / kMicrosecondsPerSecond;
     return streamStart_ + frames;
 }
 
 // replacing: the first frame goes where the mixer stands, not after the last one written.
 void PulseOutput::write(std::size_t frames, bool replacing)
 {
-    if (streamStart_ < 0)
+    if (streamStart_ < 0) {
         streamStart_ = mixer_.nextFrame();
+        writtenTo_ = streamStart_;
+    }
     while (frames > 0) {
         void* buffer = nullptr;
         size_t granted = frames * kBytesPerFrame;
@@ -215,6 +217,9 @@ void PulseOutput::write(std::size_t frames, bool replacing)
             return;
         }
         const std::int64_t at = (mixer_.nextFrame() - streamStart_) * std::int64_t(kBytesPerFrame);
+        const std::int64_t writtenTo = mixer_.nextFrame() + std::int64_t(chunk);
+        pace_.advance(std::max<std::int64_t>(0, writtenTo - writtenTo_));
+        writtenTo_ = std::max(writtenTo_, writtenTo);
         left_.resize(std::max(left_.size(), chunk));
         right_.resize(std::max(right_.size(), chunk));
         mixer_.mix(std::span(left_.data(), chunk), std::span(right_.data(), chunk));

@@ -1,16 +1,14 @@
 #pragma once
 
 #include "sound/channel_mixer.h"
+#include "sound/clock_pace.h"
 #include "sound/pulse_library.h"
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
-
-#include <sys/types.h>
 
 namespace corsalba::sound {
 
@@ -28,9 +26,10 @@ public:
     // The queue in the server (186 ms), chosen from measurement (docs/performance.md): with
     // 93 ms, PipeWire's service lost some of the stream on a loaded machine.
     static constexpr int kBufferFrames = ChannelMixer::kReplayFrames;
-    // The server asks for more whenever this much has played, and plays no further ahead of
-    // the speakers than this.
-    static constexpr int kRequestFrames = 512;
+    // The server asks for more whenever this much has played (46 ms), and plays no further ahead
+    // of the speakers than this. Each request wakes the server and the game: at 512 frames the
+    // two together cost twice what a plain player's music does (docs/performance.md).
+    static constexpr int kRequestFrames = 2048;
     // A change of sound is written from this far ahead of the server's read position: enough
     // for it to reach the server before it reads there.
     static constexpr int kChangeAheadFrames = kRequestFrames;
@@ -41,8 +40,6 @@ public:
     };
     // Called on libpulse's thread, at most once for each kind of event.
     using Report = std::function<void(Event)>;
-    // The name of libpulse's thread, the one that feeds the stream.
-    static constexpr const char* kThreadName = "sound output";
 
     // Starts connecting; null when libpulse is missing or refuses at once (a refusal may have
     // reported Failed already, on the caller's thread).
@@ -50,9 +47,6 @@ public:
     ~PulseOutput(); // closes the connection without waiting for the server
     PulseOutput(const PulseOutput&) = delete;
     PulseOutput& operator=(const PulseOutput&) = delete;
-
-    // The id of the thread that mixes and feeds the stream, once it has run (by Ready); 0 before.
-    pid_t thread() const { return thread_.load(); }
 
 private:
     PulseOutput(const PulseLibrary& pulse, ChannelMixer& mixer, Report report);
@@ -71,7 +65,6 @@ private:
     ChannelMixer& mixer_;
     Report report_;
     bool failed_ = false;
-    std::atomic<pid_t> thread_ {0};
     pa_threaded_mainloop* mainloop_ = nullptr;
     pa_context* context_ = nullptr;
     pa_stream* stream_ = nullptr;
@@ -79,6 +72,8 @@ private:
     int commandsPosted_ = -1; // an eventfd the mixer signals
     pa_io_event* commandsEvent_ = nullptr;
     std::int64_t streamStart_ = -1; // the mixer's frame at the stream's first
+    std::int64_t writtenTo_ = -1;   // the mixer's frame after the furthest written
+    ClockPace pace_ {2 * kBufferFrames}; // for a server that asks faster than it plays
     std::vector<float> left_;
     std::vector<float> right_;
 };

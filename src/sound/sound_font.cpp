@@ -137,7 +137,6 @@ std::shared_ptr<LoadedSoundFont> SoundFontFile::get()
         font_ = LoadedSoundFont::load(path_);
         // The load's temporaries, freed, would stay resident in this thread's malloc arena.
         malloc_trim(0);
-        loaded_ = true;
     });
     return font_;
 }

@@ -1,11 +1,9 @@
 #pragma once
 
 #include "sound/midi_file.h"
-#include "sound/priority_mutex.h"
 
 #include <QString>
 
-#include <atomic>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -35,7 +33,7 @@ public:
     LoadedSoundFont& operator=(const LoadedSoundFont&) = delete;
 
     fluid_sfont_t* sfont() const { return sfont_; }
-    [[nodiscard]] std::unique_lock<PriorityMutex> share() { return std::unique_lock(sharing_); }
+    [[nodiscard]] std::unique_lock<std::mutex> share() { return std::unique_lock(sharing_); }
     // Reads the instruments' samples, unless already in memory, and keeps them there for as
     // long as the soundfont is loaded. A program the soundfont lacks is passed over: the synth
     // then sounds one it has. The engine worker only.
@@ -51,7 +49,7 @@ private:
     fluid_synth_t* owner_;
     const int id_;
     fluid_sfont_t* sfont_;
-    PriorityMutex sharing_;
+    std::mutex sharing_;
     std::vector<MidiProgram> kept_; // the engine worker's
 };
 
@@ -65,13 +63,10 @@ public:
 
     // The soundfont, loading it first if need be; null when it cannot be loaded.
     std::shared_ptr<LoadedSoundFont> get();
-    // Whether a load has been made (whatever came of it).
-    bool isLoaded() const { return loaded_.load(); }
 
 private:
     const QString path_;
     std::once_flag loading_;
-    std::atomic<bool> loaded_ = false;
     std::shared_ptr<LoadedSoundFont> font_;
 };
 

@@ -24,7 +24,6 @@ public:
     std::shared_ptr<LoadedSoundFont> fontFor(const MidiFileSummary& summary);
 
     SoundFontFile& tunes() { return tunes_; }
-    SoundFontFile& generalMidi() { return generalMidi_; }
 
 private:
     SoundFontFile tunes_;

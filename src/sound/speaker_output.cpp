@@ -1,8 +1,8 @@
 #include "sound/speaker_output.h"
 
+#include "sound/clock_pace.h"
 #include "sound/engine_worker.h"
 #include "sound/fluid_library.h"
-#include "sound/realtime_priority.h"
 
 #include <QCoreApplication>
 
@@ -16,17 +16,10 @@ namespace {
 constexpr int kCardPeriods = 4;
 constexpr int kCardPeriodFrames = 1024;
 
-int mixInto(void* mixer, int frames, int, float*[], int outputs, float* out[])
-{
-    if (outputs < 2)
-        return FLUID_FAILED;
-    static_cast<ChannelMixer*>(mixer)->mix(std::span(out[0], std::size_t(frames)), std::span(out[1], std::size_t(frames)));
-    return FLUID_OK;
-}
-
 } // namespace
 
-// The mixer played on the sound card by FluidSynth's ALSA driver, on the driver's thread.
+// The mixer played on the sound card by FluidSynth's ALSA driver, on the driver's thread, at
+// the clock's pace whether or not the device keeps time.
 class SoundCard {
 public:
     static std::shared_ptr<SoundCard> open(ChannelMixer& mixer)
@@ -34,8 +27,8 @@ public:
         const FluidSynthLibrary* fluid = loadFluidSynth();
         if (!fluid)
             return nullptr;
-        auto card = std::shared_ptr<SoundCard>(new SoundCard(*fluid));
-        return card->start(mixer) ? card : nullptr;
+        auto card = std::shared_ptr<SoundCard>(new SoundCard(*fluid, mixer));
+        return card->start() ? card : nullptr;
     }
 
     ~SoundCard()
@@ -47,22 +40,34 @@ public:
     }
 
 private:
-    explicit SoundCard(const FluidSynthLibrary& fluid) : fluid_(fluid) {}
+    SoundCard(const FluidSynthLibrary& fluid, ChannelMixer& mixer) : fluid_(fluid), mixer_(mixer) {}
 
-    bool start(ChannelMixer& mixer)
+    static int mixInto(void* data, int frames, int, float*[], int outputs, float* out[])
+    {
+        if (outputs < 2)
+            return FLUID_FAILED;
+        auto* card = static_cast<SoundCard*>(data);
+        card->pace_.advance(frames);
+        card->mixer_.mix(std::span(out[0], std::size_t(frames)), std::span(out[1], std::size_t(frames)));
+        return FLUID_OK;
+    }
+
+    bool start()
     {
         settings_ = fluid_.new_fluid_settings();
         if (!settings_)
             return false;
         fluid_.fluid_settings_setstr(settings_, "audio.driver", "alsa");
-        fluid_.fluid_settings_setnum(settings_, "synth.sample-rate", ChannelEngine::kSampleRate);
+        fluid_.fluid_settings_setnum(settings_, "synth.sample-rate", kSampleRate);
         fluid_.fluid_settings_setint(settings_, "audio.period-size", kCardPeriodFrames);
         fluid_.fluid_settings_setint(settings_, "audio.periods", kCardPeriods);
-        driver_ = fluid_.new_fluid_audio_driver2(settings_, mixInto, &mixer);
+        driver_ = fluid_.new_fluid_audio_driver2(settings_, &SoundCard::mixInto, this);
         return driver_ != nullptr;
     }
 
     const FluidSynthLibrary& fluid_;
+    ChannelMixer& mixer_;
+    ClockPace pace_ {2 * kCardPeriods * kCardPeriodFrames};
     fluid_settings_t* settings_ = nullptr;
     fluid_audio_driver_t* driver_ = nullptr;
 };
@@ -125,7 +130,6 @@ void SpeakerOutput::onServer(PulseOutput::Event event)
 {
     if (event == PulseOutput::Event::Ready) {
         state_ = State::Playing;
-        raiseToRealtime(server_->thread());
         return;
     }
     attempts_.renew();

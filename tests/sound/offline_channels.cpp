@@ -1,8 +1,10 @@
 #include "offline_channels.h"
 
+#include "layouts/vocabulary.h"
 #include "sound/media_folder.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QFile>
 
 #include <algorithm>
@@ -19,7 +21,7 @@ constexpr int kBlockFrames = 512; // about 12 ms, a typical audio period
 float Rendering::peak(double fromSeconds, double toSeconds) const
 {
     const auto frameAt = [this](double seconds) {
-        return std::clamp<qsizetype>(qsizetype(seconds * sound::FluidSynthDevice::kSampleRate), 0,
+        return std::clamp<qsizetype>(qsizetype(seconds * sound::kSampleRate), 0,
                                      qsizetype(magnitudes.size()));
     };
     const auto begin = magnitudes.begin() + frameAt(fromSeconds);
@@ -36,21 +38,24 @@ OfflineChannels::OfflineChannels(std::shared_ptr<sound::SoundFonts> soundFonts, 
 std::unique_ptr<SequencerDevice> OfflineChannels::makeDevice(const MediaControl& channel,
                                                              SequencerDevice::Reports reports)
 {
-    auto device = std::make_unique<sound::FluidSynthDevice>(
-        sound::localMediaPath(mediaFolder_, channel.fileName()), std::move(reports), soundFonts_, worker_);
-    devices_[&channel] = device.get();
-    return device;
+    auto& speakers = speakers_[&channel];
+    speakers = std::make_unique<sound::SpeakerOutput>(worker_);
+    return std::make_unique<sound::FluidSynthDevice>(sound::localMediaPath(mediaFolder_, channel.fileName()),
+                                                     std::move(reports), soundFonts_, worker_, *speakers);
 }
 
 Rendering OfflineChannels::render(const MediaControl& channel, double seconds, Events events)
 {
-    sound::FluidSynthDevice& device = *devices_.at(&channel);
+    // The engines asked for so far arrive first, whatever else waits in the event queue.
+    worker_.waitUntilIdle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    sound::ChannelMixer& mixer = speakers_.at(&channel)->mixer();
     Rendering rendering;
     std::vector<float> left(kBlockFrames);
     std::vector<float> right(kBlockFrames);
-    const auto blocks = qsizetype(std::ceil(seconds * sound::FluidSynthDevice::kSampleRate / kBlockFrames));
+    const auto blocks = qsizetype(std::ceil(seconds * sound::kSampleRate / kBlockFrames));
     for (qsizetype block = 0; block < blocks; ++block) {
-        device.render(left, right);
+        mixer.mix(left, right);
         rendering.left.insert(rendering.left.end(), left.begin(), left.end());
         rendering.right.insert(rendering.right.end(), right.begin(), right.end());
         for (int frame = 0; frame < kBlockFrames; ++frame)
@@ -72,6 +77,13 @@ QString builtTunesSoundFont()
     return builtTunesFolder() + u'/' + QString::fromUtf8(sound::kTunesSoundFontName);
 }
 
+std::shared_ptr<sound::LoadedSoundFont> generalMidiSoundFont()
+{
+    static const std::shared_ptr<sound::LoadedSoundFont> font =
+        sound::LoadedSoundFont::load(QString::fromUtf8(sound::kSoundFontPath));
+    return font;
+}
+
 std::shared_ptr<sound::SoundFonts> sharedSoundFonts()
 {
     static const auto fonts =
@@ -89,7 +101,7 @@ QByteArray builtTune(const QString& name)
 
 QString layoutFileName(const QString& name)
 {
-    return sound::kLayoutMediaFolder.toString() + name;
+    return layout::mediaFolder.toString() + name;
 }
 
 } // namespace corsalba::testing

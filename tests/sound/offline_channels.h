@@ -5,6 +5,7 @@
 #include "sound/media_control.h"
 #include "sound/sound_fonts.h"
 #include "sound/sound_system.h"
+#include "sound/speaker_output.h"
 
 #include <QByteArray>
 #include <QString>
@@ -22,7 +23,7 @@ struct Rendering {
     std::vector<float> magnitudes; // per frame, the larger of |left| and |right|
     std::vector<qint32> positions; // the channel's position after each block
 
-    double seconds() const { return double(magnitudes.size()) / sound::FluidSynthDevice::kSampleRate; }
+    double seconds() const { return double(magnitudes.size()) / sound::kSampleRate; }
     // The loudest sample between the two times (seconds from the start of this rendering).
     float peak(double fromSeconds, double toSeconds) const;
     float peak() const { return peak(0.0, seconds()); }
@@ -39,8 +40,12 @@ QString builtTunesSoundFont();
 // The tunes' soundfont as the build wrote it, and the General MIDI soundfont, shared by the
 // whole test process.
 std::shared_ptr<sound::SoundFonts> sharedSoundFonts();
+// The General MIDI soundfont on its own, for synths of a test's own.
+std::shared_ptr<sound::LoadedSoundFont> generalMidiSoundFont();
 
-// A sound system whose channels play on offline FluidSynth devices, the files of mediaFolder.
+// A sound system whose channels play on the program's FluidSynth devices, the files of
+// mediaFolder, each through speakers of its own that are never started (as before the
+// program's first frame): the test pulls their mixer block by block instead of a sound server.
 class OfflineChannels final : public SoundSystem {
 public:
     explicit OfflineChannels(std::shared_ptr<sound::SoundFonts> soundFonts = sharedSoundFonts(),
@@ -59,7 +64,7 @@ private:
     sound::EngineWorker worker_;
     std::shared_ptr<sound::SoundFonts> soundFonts_;
     QString mediaFolder_;
-    std::map<const MediaControl*, sound::FluidSynthDevice*> devices_;
+    std::map<const MediaControl*, std::unique_ptr<sound::SpeakerOutput>> speakers_;
 };
 // The bytes of one of our tunes as the build wrote it; a missing tune ends the test at once.
 QByteArray builtTune(const QString& name);

@@ -233,7 +233,7 @@ private slots:
         QVERIFY(corpus_.isValid());
         corpus_.build(builtTunesFolder());
         QVERIFY(sharedSoundFonts()->tunes().get());
-        QVERIFY(sharedSoundFonts()->generalMidi().get());
+        QVERIFY(generalMidiSoundFont());
         // Some damage leaves a well-formed file: those reach the synthesiser's own parser.
         const auto playable = std::ranges::count_if(corpus_.names(), [this](const QString& name) {
             return isPlayable(QDir(corpus_.folder()).filePath(name));
@@ -281,7 +281,7 @@ private slots:
         channels.render(channel, kListenSeconds / 2);
         send(u"Close");
         QVERIFY(!channel.isOpen());
-        const double fadeSeconds = double(sound::ChannelMixer::kFadeFrames) / sound::FluidSynthDevice::kSampleRate;
+        const double fadeSeconds = double(sound::ChannelMixer::kFadeFrames) / sound::kSampleRate;
         QCOMPARE(channels.render(channel, kListenSeconds / 2).peak(fadeSeconds, kListenSeconds / 2), 0.0f);
         // Whatever the file, a command returns promptly: the user-interface thread never waits on it.
         QVERIFY2(longestCommand < kBlockedMilliseconds, qPrintable(u"a command took %1 ms"_qs.arg(longestCommand)));

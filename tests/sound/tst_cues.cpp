@@ -2,6 +2,8 @@
 // and the looping rule restarts only a play that reached the end.
 #include "recording_sequencer.h"
 
+#include "screens/title_music.h"
+
 #include "sound/cues.h"
 #include "sound/media_control.h"
 
@@ -135,15 +137,13 @@ private slots:
         QTest::addColumn<TitleCue>("cue");
         QTest::addColumn<QStringList>("expected");
         QTest::addColumn<bool>("playing");
-        QTest::newRow("on") << TitleCue(cues::titleMusicOn) << QStringList {u"MMControl1 Open"_qs, u"MMControl1 Play"_qs}
+        QTest::newRow("on") << TitleCue(title_music::on) << QStringList {u"MMControl1 Open"_qs, u"MMControl1 Play"_qs}
                             << true;
-        QTest::newRow("off for the credits") << TitleCue(cues::titleMusicOffForCredits)
-                                             << QStringList {u"MMControl1 Close"_qs} << false;
-        QTest::newRow("off for the instructions") << TitleCue(cues::titleMusicOffForInstructions)
-                                                  << QStringList {u"MMControl1 Close"_qs} << false;
-        QTest::newRow("off for the board") << TitleCue(cues::titleMusicOffForBoard)
+        QTest::newRow("off for the credits or the instructions") << TitleCue(title_music::offForCreditsOrInstructions)
+                                                                 << QStringList {u"MMControl1 Close"_qs} << false;
+        QTest::newRow("off for the board") << TitleCue(title_music::offForBoard)
                                            << QStringList {u"MMControl1 Stop"_qs} << false;
-        QTest::newRow("off for quitting") << TitleCue(cues::titleMusicOffForQuitting)
+        QTest::newRow("off for quitting") << TitleCue(title_music::offForQuitting)
                                           << QStringList {u"MMControl1 Stop"_qs, u"MMControl1 Close"_qs} << false;
     }
 
@@ -154,7 +154,7 @@ private slots:
         QFETCH(bool, playing);
         ChannelRecorder recorder;
         Title title(recorder);
-        cues::titleMusicOn(title.music);
+        title_music::on(title.music);
         recorder.clear();
         cue(title.music);
         QCOMPARE(recorder.commands(), prefixed(u"Form2"_qs, expected));
@@ -176,7 +176,7 @@ private slots:
         ChannelRecorder recorder;
         Title title(recorder);
         cues::loopOnDone(title.music);
-        cues::titleMusicOn(title.music);
+        title_music::on(title.music);
         for (int round = 0; round < 3; ++round) {
             recorder.clear();
             recorder.finishPlaying(title.music);
@@ -192,8 +192,8 @@ private slots:
     void stoppedMusicStaysStopped_data()
     {
         QTest::addColumn<TitleCue>("cue");
-        QTest::newRow("stop") << TitleCue(cues::titleMusicOffForBoard);
-        QTest::newRow("close") << TitleCue(cues::titleMusicOffForCredits);
+        QTest::newRow("stop") << TitleCue(title_music::offForBoard);
+        QTest::newRow("close") << TitleCue(title_music::offForCreditsOrInstructions);
     }
 
     // A play cut short is not restarted, even when its end was reached just before the cut.
@@ -203,7 +203,7 @@ private slots:
         ChannelRecorder recorder;
         Title title(recorder);
         cues::loopOnDone(title.music);
-        cues::titleMusicOn(title.music);
+        title_music::on(title.music);
         recorder.finishPlaying(title.music);
         cue(title.music);
         recorder.clear();
@@ -216,7 +216,7 @@ private slots:
     {
         ChannelRecorder recorder;
         Title title(recorder);
-        cues::titleMusicOn(title.music);
+        title_music::on(title.music);
         title.music.setCommand(u"Stop");
         recorder.clear();
         cues::applyLoopingRule(title.music);

@@ -1,5 +1,6 @@
 // The layouts' drive-letter media folder maps onto our own data folder, file names exactly,
 // and nothing outside that folder is ever reached.
+#include "layouts/vocabulary.h"
 #include "sound/media_folder.h"
 
 #include <QCoreApplication>
@@ -16,7 +17,7 @@ private slots:
     {
         QTest::addColumn<QString>("layoutName");
         QTest::addColumn<QString>("expected"); // relative to the media folder; empty: refused
-        const QString folder = sound::kLayoutMediaFolder.toString();
+        const QString folder = layout::mediaFolder.toString();
         QTest::newRow("title music") << folder + u"ADVENTUR.mid"_qs << u"ADVENTUR.mid"_qs;
         QTest::newRow("upper-case extension") << folder + u"SILLY.MID"_qs << u"SILLY.MID"_qs;
         QTest::newRow("case kept") << folder + u"future.mid"_qs << u"future.mid"_qs;

@@ -65,7 +65,7 @@ private slots:
         QVERIFY(music_);
         mixer_->play(music_, 0, {}, false);
         QVERIFY(mixer_->takeCommands()); // a sound starts
-        first_ = mix(*mixer_, sound::FluidSynthDevice::kSampleRate);
+        first_ = mix(*mixer_, sound::kSampleRate);
     }
 
     void cleanup()

@@ -31,7 +31,7 @@ constexpr int kOutputTriedMilliseconds = 2000;
 constexpr float kAudible = 0.01f;  // a tune plays well above this
 constexpr float kSilent = 1e-3f;   // -60 dB: nothing heard
 constexpr double kReleaseTail = 2.5; // seconds for released notes and reverb to die away
-constexpr double kFadeSeconds = double(sound::ChannelMixer::kFadeFrames) / sound::FluidSynthDevice::kSampleRate;
+constexpr double kFadeSeconds = double(sound::ChannelMixer::kFadeFrames) / sound::kSampleRate;
 // A fade is about as steep as the music it ends (its first samples are the music's own); a
 // cut in one sample is several times steeper.
 constexpr double kSteepestFade = 1.5;
@@ -449,11 +449,9 @@ private slots:
         send(channel, {u"Open", u"Play"});
         QVERIFY(channel.isOpen());
         QVERIFY(channel.isPlaying());
-        QVERIFY(!unloaded->tunes().isLoaded());
         heldUp.set_value();
         // Offline, the first block waits for the load and the engine.
         QVERIFY(channels.render(channel, 1.0).peak() > kAudible);
-        QVERIFY(unloaded->tunes().isLoaded());
     }
 
     void wholeSoundFontOnlyForOtherInstruments_data()
@@ -470,7 +468,8 @@ private slots:
     }
 
     // Our tunes' instruments come from their own small soundfont; only a file that may play
-    // any other loads the whole General MIDI soundfont, and sounds from it.
+    // any other needs the whole General MIDI soundfont, and sounds from it: without it, such a
+    // file is silent and the others sound all the same.
     void wholeSoundFontOnlyForOtherInstruments()
     {
         QFETCH(QByteArray, before);
@@ -484,13 +483,14 @@ private slots:
         QFile written(folder.filePath(u"NOTE.MID"_qs));
         QVERIFY(written.open(QIODevice::WriteOnly) && written.write(file) == file.size());
         written.close();
-        const auto fonts =
-            std::make_shared<sound::SoundFonts>(builtTunesSoundFont(), QString::fromUtf8(sound::kSoundFontPath));
-        OfflineChannels channels(fonts, folder.path());
-        MediaControl channel(u"MMControl1"_qs, layoutFileName(u"NOTE.MID"_qs), channels);
-        send(channel, {u"Open", u"Play"});
-        QVERIFY(channels.render(channel, 0.5).peak() > kAudible);
-        QCOMPARE(fonts->generalMidi().isLoaded(), wholeSoundFont);
+        for (const QString& generalMidi : {QString::fromUtf8(sound::kSoundFontPath), folder.filePath(u"missing.sf2"_qs)}) {
+            const bool present = QFile::exists(generalMidi);
+            OfflineChannels channels(std::make_shared<sound::SoundFonts>(builtTunesSoundFont(), generalMidi), folder.path());
+            MediaControl channel(u"MMControl1"_qs, layoutFileName(u"NOTE.MID"_qs), channels);
+            send(channel, {u"Open", u"Play"});
+            const bool sounds = channels.render(channel, 0.5).peak() > kAudible;
+            QVERIFY2(sounds == (present || !wholeSoundFont), present ? "with the whole soundfont" : "without it");
+        }
     }
 
     // The program's sound starts only once a window has painted its first frame: until then a

@@ -28,7 +28,7 @@ constexpr double kReleaseTail = 2.5; // seconds for released notes to die away
 
 double rms(const Rendering& rendering, double from, double to)
 {
-    const auto frame = [](double seconds) { return qsizetype(seconds * sound::FluidSynthDevice::kSampleRate); };
+    const auto frame = [](double seconds) { return qsizetype(seconds * sound::kSampleRate); };
     double sum = 0.0;
     for (qsizetype at = frame(from); at < frame(to); ++at)
         sum += double(rendering.magnitudes[at]) * rendering.magnitudes[at];
@@ -50,16 +50,16 @@ PlainRendering renderPlainly(const QByteArray& tune, double seconds)
     fluid_settings_t* settings = new_fluid_settings();
     fluid_settings_setint(settings, "synth.polyphony", kRoomy);
     fluid_settings_setint(settings, "player.reset-synth", 0);
-    fluid_settings_setnum(settings, "synth.sample-rate", sound::ChannelEngine::kSampleRate);
+    fluid_settings_setnum(settings, "synth.sample-rate", sound::kSampleRate);
     fluid_settings_setnum(settings, "synth.gain", sound::ChannelEngine::kGain);
     fluid_synth_t* synth = new_fluid_synth(settings);
-    fluid_sfont_t* font = sharedSoundFonts()->generalMidi().get()->sfont();
+    fluid_sfont_t* font = generalMidiSoundFont()->sfont();
     fluid_synth_add_sfont(synth, font);
     fluid_player_t* player = new_fluid_player(synth);
     fluid_player_add_mem(player, tune.constData(), size_t(tune.size()));
     fluid_player_play(player);
     PlainRendering rendering;
-    const auto frames = std::size_t(seconds * sound::FluidSynthDevice::kSampleRate);
+    const auto frames = std::size_t(seconds * sound::kSampleRate);
     rendering.left.resize(frames + kBlockFrames);
     rendering.right.resize(frames + kBlockFrames);
     for (std::size_t frame = 0; frame < frames; frame += kBlockFrames) {
@@ -85,7 +85,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(sharedSoundFonts()->tunes().get());
-        QVERIFY(sharedSoundFonts()->generalMidi().get());
+        QVERIFY(generalMidiSoundFont());
     }
 
     void tune_data()

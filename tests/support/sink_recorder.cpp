@@ -29,7 +29,7 @@ constexpr int kReadBytes = 4096 * kBytesPerFrame;
 constexpr int kStartMilliseconds = 10000;
 constexpr int kStopPolls = 300;
 constexpr int kStopPollMicroseconds = 10000;
-// Above the game's output (3), below the sound servers' own threads.
+// Below the sound servers' own real-time threads.
 constexpr int kRecorderPriority = 4;
 
 } // namespace

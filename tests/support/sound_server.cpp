@@ -1,6 +1,7 @@
 #include "sound_server.h"
 
 #include "monotonic_clock.h"
+#include "process_time.h"
 
 #include <QDebug>
 #include <QDir>
@@ -379,6 +380,14 @@ qint64 SoundServer::playReference() const
     const qint64 started = monotonicNanoseconds();
     client.startDetached();
     return started;
+}
+
+qint64 SoundServer::processorNanoseconds() const
+{
+    qint64 total = 0;
+    for (const auto& daemon : daemons_)
+        total += processorNanosecondsOf(daemon->processId());
+    return total;
 }
 
 int SoundServer::clientsOfProcess(qint64 processId) const

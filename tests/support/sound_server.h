@@ -64,6 +64,8 @@ public:
     // Starts paplay on the reference channel with a short tone burst and returns at once,
     // with the monotonic time it was started at: a plain client to compare the game with.
     qint64 playReference() const;
+    // The processor time its processes have used so far, in nanoseconds.
+    qint64 processorNanoseconds() const;
     // The clients connected to the server from one process (pactl list clients).
     int clientsOfProcess(qint64 processId) const;
     // Moves every stream of one process to another sink, as a desktop does when the user picks

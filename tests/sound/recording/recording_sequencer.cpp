@@ -43,7 +43,7 @@ public:
     void unload() override { halt(); }
     void start(qint32 fromTick) override
     {
-        plays_.renew();
+        play_ = plays_.renew();
         tick_ = fromTick;
         running_ = true;
     }
@@ -62,7 +62,7 @@ public:
             return;
         tick_ = ChannelRecorder::kLength;
         running_ = false;
-        plays_.current().deliver([this] { reports_.reachedEnd(); });
+        play_.deliver([this] { reports_.reachedEnd(); });
     }
 
 private:
@@ -70,6 +70,7 @@ private:
     const MediaControl& channel_;
     Reports reports_;
     sound::LatestRequest plays_;
+    sound::Ticket play_; // of the latest start
     qint32 tick_ = 0;
     bool running_ = false;
 };

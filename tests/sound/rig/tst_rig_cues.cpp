@@ -5,8 +5,8 @@
 // step a plain client (paplay) starts a reference sound at the same moment on the same
 // server, on a sink of its own. After each step:
 //   - the right tune is heard, exactly as the synthesiser renders it, and as soon after the
-//     click as the plain client's sound after its start: after a silence within two requests
-//     of the stream (23 ms), while something sounded within four (46 ms), however much the
+//     click as the plain client's sound after its start: within two requests of the stream
+//     (93 ms), after a silence or while something sounded, however much the
 //     stream has queued;
 //   - the sound it cuts fades out, with no step steeper than the music's own, and nothing of
 //     it is heard once the fade is over;
@@ -45,15 +45,11 @@ constexpr double kOwnStepSeconds = 1.0;     // of the cut sound, before the cue,
 constexpr double kRenderedSeconds = 4.0;    // of each expected sound: more than a step lasts
 // The game's stream holds a deep queue in the server; a plain client starts a new stream, which
 // the server plays at once. A change of sound does not wait behind the queue: it is written over
-// it from just ahead of where the server reads.
-// After a silence: the output's wake-up and as long again for the threads the game's path
-// crosses (the click's, the engine worker, the output's), each of which may wait for a core
-// behind the busy processes. In twelve runs here it was never later than the plain client.
-const double kAfterSilenceSlackMs = 2 * millisecondsIn(sound::PulseOutput::kRequestFrames);
-// While something sounded, the cut comes on top (the way back to the title builds the title's
-// engine while the board's sounds are let go): at most 22 ms later than the plain client here,
-// with a build beside the rig. Without writing over the queue, the new sound came behind it.
-const double kWhileSoundingSlackMs = 4 * millisecondsIn(sound::PulseOutput::kRequestFrames);
+// it from one request ahead of where the server reads, so that it comes within two requests of
+// the plain client's sound (the server's next read, and the threads the game's path crosses,
+// each of which may wait for a core behind the busy processes), whether it breaks a silence or
+// cuts a sound. Without writing over the queue the new sound came behind it, a queue later.
+const double kSlackMs = 2 * millisecondsIn(sound::PulseOutput::kRequestFrames);
 // A fade is no steeper than the music; a cut in one sample measured 7 to 12 times steeper.
 constexpr double kSteepestCut = 1.5;
 constexpr double kMusicLufs = -18.0;
@@ -83,18 +79,6 @@ const QList<Step> kSteps {
     {u"click Form4 Label1"_qs, u"ADVENTUR.mid"_qs, false},  // OK plays it again
     {u"click Form2 Image7"_qs, {}, true},                   // the instructions close it
 };
-
-// Whether the last step that changed what sounds before this one silenced everything.
-bool breaksSilence(qsizetype index)
-{
-    for (qsizetype before = index - 1; before >= 0; --before) {
-        if (!kSteps[before].heard.isEmpty())
-            return false;
-        if (kSteps[before].cutsSound)
-            return true;
-    }
-    return false; // the title music plays from the start
-}
 
 Rendering rendered(const QString& name)
 {
@@ -194,14 +178,14 @@ private slots:
                             .arg(afterClick, 0, 'f', 1)
                             .arg(plain >= 0 ? u""_qs : u"over "_qs)
                             .arg(plainAfterStart, 0, 'f', 1);
-                check(late <= (breaksSilence(index) ? kAfterSilenceSlackMs : kWhileSoundingSlackMs), step.line, heard);
+                check(late <= kSlackMs, step.line, heard);
             }
 
             // What else was heard, up to well before the next step: the cut sound, until its fade
             // is over, and then nothing. A loaded machine may still upset the odd block of the
             // recording, so a few stray frames after the fade are tolerated, not a lingering sound.
             const qsizetype fadeEndsBy = start >= 0 ? start + sound::ChannelMixer::kFadeFrames
-                                                    : cue + framesIn(kWhileSoundingSlackMs / 1000) + sound::ChannelMixer::kFadeFrames;
+                                                    : cue + framesIn(kSlackMs / 1000) + sound::ChannelMixer::kFadeFrames;
             const qsizetype windowEnd = (start >= 0 ? start : cue) + framesIn(kCheckSeconds);
             const std::vector<float> rest = residual(recording, tune, start, windowStart, windowEnd);
             const std::vector<float> untilFadeEnd(rest.begin(), rest.begin() + 2 * (fadeEndsBy - windowStart));
