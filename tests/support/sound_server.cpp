@@ -400,21 +400,49 @@ int SoundServer::clientsOfProcess(qint64 processId) const
     return int(clients.count(ofProcess));
 }
 
+// pipewire-pulse 0.3.65 answers a move at once and may drop it when pactl leaves straight
+// after (under load, now and then): each stream is moved again until the server lists it there.
 int SoundServer::moveStreamsOfProcess(qint64 processId, Sink to) const
 {
-    // Each stream is listed with its number first and its process among its properties.
-    const QString streams = pactl({QStringLiteral("list"), QStringLiteral("sink-inputs")});
-    const QRegularExpression stream(QStringLiteral(R"(Sink Input #(\d+)(.*?)(?=Sink Input #|$))"),
+    // Each stream is listed with its number first, then its sink's, and its process among its properties.
+    const QRegularExpression stream(QStringLiteral(R"(Sink Input #(\d+).*?Sink: (\d+)(.*?)(?=Sink Input #|$))"),
                                     QRegularExpression::DotMatchesEverythingOption);
     const QString ofProcess = QStringLiteral(R"(application.process.id = "%1")").arg(processId);
-    int moved = 0;
-    for (const QRegularExpressionMatch& match : stream.globalMatch(streams)) {
-        bool ok = false;
-        if (match.captured(2).contains(ofProcess))
-            pactl({QStringLiteral("move-sink-input"), match.captured(1), sinkName(to)}, &ok);
-        moved += ok ? 1 : 0;
+    const QString target = sinkIndex(to);
+    QElapsedTimer waited;
+    waited.start();
+    int there = 0;
+    do {
+        there = 0;
+        int elsewhere = 0;
+        const QString streams = pactl({QStringLiteral("list"), QStringLiteral("sink-inputs")});
+        for (const QRegularExpressionMatch& match : stream.globalMatch(streams)) {
+            if (!match.captured(3).contains(ofProcess))
+                continue;
+            if (match.captured(2) == target) {
+                ++there;
+                continue;
+            }
+            ++elsewhere;
+            pactl({QStringLiteral("move-sink-input"), match.captured(1), sinkName(to)});
+        }
+        if (elsewhere == 0)
+            return there;
+        QThread::msleep(kPollMilliseconds);
+    } while (waited.elapsed() < kToolMilliseconds);
+    return there;
+}
+
+// The number the server lists a sink by ("pactl list short sinks": number, tab, name, ...).
+QString SoundServer::sinkIndex(Sink sink) const
+{
+    const QStringList sinks = pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sinks")}).split(u'\n');
+    for (const QString& line : sinks) {
+        const QStringList fields = line.split(u'\t');
+        if (fields.size() > 1 && fields[1] == sinkName(sink))
+            return fields[0];
     }
-    return moved;
+    return QString();
 }
 
 SteadyTone::SteadyTone(const SoundServer& server, int bufferMilliseconds, SoundServer::Sink sink)

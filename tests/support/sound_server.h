@@ -69,7 +69,7 @@ public:
     // The clients connected to the server from one process (pactl list clients).
     int clientsOfProcess(qint64 processId) const;
     // Moves every stream of one process to another sink, as a desktop does when the user picks
-    // another output; returns how many were moved.
+    // another output; returns how many the server lists there once none is left elsewhere.
     int moveStreamsOfProcess(qint64 processId, Sink to) const;
 
 private:
@@ -78,6 +78,7 @@ private:
     bool startDaemon(const QString& program, const QStringList& arguments, const QString& socket);
     bool loadSinks();
     bool answers();
+    QString sinkIndex(Sink sink) const;
     QString lastLogLines() const;
     QString pactl(const QStringList& arguments, bool* ok = nullptr) const;
     void writeConfiguration() const;

@@ -101,8 +101,8 @@ private slots:
         QVERIFY(plainClient.isPlaying());
         QTest::qWait(kMusicUnderWayMilliseconds);
 
-        QCOMPARE(server.moveStreamsOfProcess(game.processId(), SoundServer::Sink::Other), 1);
         const qint64 moved = monotonicNanoseconds();
+        QCOMPARE(server.moveStreamsOfProcess(game.processId(), SoundServer::Sink::Other), 1);
         QTest::qWait(kListenMilliseconds);
         QVERIFY(game.step(u"click Form2 Image46"_qs) != 0);
         QVERIFY(game.waitForEnd(kQuitMilliseconds));
@@ -114,7 +114,7 @@ private slots:
         const qsizetype listened = recording.frameAt(moved) + framesIn(kListenMilliseconds / 1000.0) - framesIn(0.5);
         const GapsByCause gaps = gapsByCause(recording, there, listened, kShortestGapFrames);
         const QString gapList = describeGaps(gaps.programsOwn, there);
-        qInfo("heard on the other sink %.1f ms after the move; after it %s, and the server lost for every stream %s",
+        qInfo("heard on the other sink %.1f ms after the move was asked; after it %s, and the server lost for every stream %s",
               afterMove, qPrintable(gapList), qPrintable(describeGaps(gaps.lostByServer, there)));
         QVERIFY2(gaps.toneHeld(sound::PulseOutput::kBufferFrames),
                  qPrintable(u"the plain client fell silent, "_qs + describeGaps(gaps.lostByServer, there)));
