@@ -33,7 +33,7 @@ struct FluidSynthDevice::Handoff {
 FluidSynthDevice::FluidSynthDevice(QString path, Reports reports, std::shared_ptr<SoundFonts> soundFonts,
                                    EngineWorker& worker, SpeakerOutput& speakers)
     : path_(std::move(path)), reports_(std::move(reports)), soundFonts_(std::move(soundFonts)), worker_(worker),
-      speakers_(speakers), mixer_(speakers.mixer()), handoff_(std::make_shared<Handoff>())
+      speakers_(speakers), handoff_(std::make_shared<Handoff>())
 {
 }
 
@@ -127,7 +127,7 @@ void FluidSynthDevice::releaseEngine()
         undelivered = std::exchange(handoff_->delivered, std::nullopt);
     }
     if (engine_)
-        mixer_.release(std::move(engine_));
+        speakers_.mixer().release(std::move(engine_));
     if (undelivered && undelivered->engine)
         worker_.letGo(std::move(undelivered->engine));
 }
@@ -138,7 +138,7 @@ void FluidSynthDevice::start(qint32 fromTick)
         return;
     // Breaking off a play mid-file is a cut; at the end of the file the last notes ring on.
     const bool cut = running_ && engine_->currentTick() < length_;
-    mixer_.play(engine_, fromTick, plays_.renew(), cut);
+    speakers_.mixer().play(engine_, fromTick, plays_.renew(), cut);
     running_ = true;
 }
 
@@ -147,7 +147,7 @@ void FluidSynthDevice::halt()
     plays_.renew();
     running_ = false;
     if (engine_)
-        mixer_.stop(engine_);
+        speakers_.mixer().stop(engine_);
 }
 
 void FluidSynthDevice::unload()

@@ -11,7 +11,6 @@
 namespace corsalba::sound {
 
 class ChannelEngine;
-class ChannelMixer;
 class EngineWorker;
 class SoundFonts;
 class SpeakerOutput;
@@ -56,8 +55,7 @@ private:
     const Reports reports_;
     std::shared_ptr<SoundFonts> soundFonts_;
     EngineWorker& worker_;
-    SpeakerOutput& speakers_;
-    ChannelMixer& mixer_;
+    SpeakerOutput& speakers_; // and its mixer, which the engine sounds in
 
     qint32 length_ = 0;   // once the engine has arrived
     bool running_ = false; // started, and neither halted nor at the end
