@@ -3,6 +3,7 @@
 #include "sound/channel_mixer.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include <sys/eventfd.h>
@@ -17,6 +18,8 @@ constexpr const char* kClientName = "Corsalba";
 constexpr const char* kStreamName = "Musica e suoni";
 // libpulse's thread, which mixes and feeds the stream.
 constexpr const char* kThreadName = "sound output";
+// In the name PipeWire's PulseAudio service gives as its server's.
+constexpr const char* kPipeWire = "PipeWire";
 constexpr int kStereo = 2;
 constexpr std::uint32_t kBytesPerFrame = kStereo * sizeof(float);
 constexpr std::uint32_t kServerDefault = std::uint32_t(-1);
@@ -29,6 +32,11 @@ std::int64_t microsecondsSince(const timeval& then)
     timeval now {};
     gettimeofday(&now, nullptr);
     return std::int64_t(now.tv_sec - then.tv_sec) * kMicrosecondsPerSecond + (now.tv_usec - then.tv_usec);
+}
+
+std::int64_t framesIn(std::int64_t microseconds)
+{
+    return microseconds * kSampleRate / kMicrosecondsPerSecond;
 }
 
 bool isOver(pa_context_state_t state)
@@ -115,9 +123,25 @@ void PulseOutput::onContextState(pa_context* context, void* data)
     auto* output = static_cast<PulseOutput*>(data);
     const pa_context_state_t state = output->pulse_.pa_context_get_state(context);
     if (state == PA_CONTEXT_READY)
-        output->openStream();
+        output->ask(output->pulse_.pa_context_get_server_info(context, &PulseOutput::onServerInfo, output));
     else if (isOver(state))
         output->fail();
+}
+
+void PulseOutput::onServerInfo(pa_context*, const pa_server_info* info, void* data)
+{
+    auto* output = static_cast<PulseOutput*>(data);
+    output->onPipeWire_ = info && info->server_name && std::strstr(info->server_name, kPipeWire);
+    output->openStream();
+}
+
+// An asked question whose answer comes to a callback; none means the connection is gone.
+void PulseOutput::ask(pa_operation* question)
+{
+    if (question)
+        pulse_.pa_operation_unref(question);
+    else
+        fail();
 }
 
 void PulseOutput::openStream()
@@ -130,14 +154,19 @@ void PulseOutput::openStream()
     }
     pulse_.pa_stream_set_state_callback(stream_, &PulseOutput::onStreamState, this);
     pulse_.pa_stream_set_write_callback(stream_, &PulseOutput::onWritable, this);
-    // The server queues kBufferFrames, plays kRequestFrames ahead of the speakers, and asks for
-    // more whenever kRequestFrames have played. Its timing tells where it reads.
+    pulse_.pa_stream_set_moved_callback(stream_, &PulseOutput::onStreamMoved, this);
+    // The server queues kBufferFrames and asks for more whenever kRequestFrames have played. Its
+    // timing tells where it reads. PipeWire never rewinds: there the stream asks it to read no
+    // further ahead of the speakers than one request, so that the rest of the queue may be
+    // written over. PulseAudio's sink may read ahead as far as the queue allows and wakes the
+    // less often: it rewinds, or it keeps a fixed latency and reads only as it plays.
     const pa_buffer_attr buffer {.maxlength = kServerDefault,
                                  .tlength = kBufferFrames * kBytesPerFrame,
                                  .prebuf = kServerDefault,
                                  .minreq = kRequestFrames * kBytesPerFrame,
                                  .fragsize = kServerDefault};
-    const auto flags = pa_stream_flags_t(PA_STREAM_EARLY_REQUESTS | PA_STREAM_AUTO_TIMING_UPDATE);
+    const auto flags = pa_stream_flags_t((onPipeWire_ ? PA_STREAM_EARLY_REQUESTS : PA_STREAM_NOFLAGS)
+                                         | PA_STREAM_AUTO_TIMING_UPDATE);
     if (pulse_.pa_stream_connect_playback(stream_, nullptr, &buffer, flags, nullptr, nullptr) < 0)
         fail();
 }
@@ -147,10 +176,37 @@ void PulseOutput::onStreamState(pa_stream* stream, void* data)
     auto* output = static_cast<PulseOutput*>(data);
     const pa_stream_state_t state = output->pulse_.pa_stream_get_state(stream);
     output->streamReady_ = state == PA_STREAM_READY;
-    if (output->streamReady_)
+    if (output->streamReady_) {
+        output->learnSink();
         output->report_(Event::Ready);
-    else if (isOver(state))
+    } else if (isOver(state)) {
         output->fail();
+    }
+}
+
+void PulseOutput::onStreamMoved(pa_stream*, void* data)
+{
+    static_cast<PulseOutput*>(data)->learnSink();
+}
+
+// Whether the stream's sink rewinds: until the server answers, the change is written as if not.
+void PulseOutput::learnSink()
+{
+    sinkRewinds_ = false;
+    if (!onPipeWire_) {
+        const std::uint32_t sink = pulse_.pa_stream_get_device_index(stream_);
+        ask(pulse_.pa_context_get_sink_info_by_index(context_, sink, &PulseOutput::onSinkInfo, this));
+    }
+}
+
+// PulseAudio rewinds the sinks whose latency it sets as its streams ask (a sound card's, timed
+// by the system clock); one of fixed latency (Bluetooth, a network sink) never takes back what
+// it has read.
+void PulseOutput::onSinkInfo(pa_context*, const pa_sink_info* info, int, void* data)
+{
+    auto* output = static_cast<PulseOutput*>(data);
+    if (info && info->index == output->pulse_.pa_stream_get_device_index(output->stream_))
+        output->sinkRewinds_ = (info->flags & PA_SINK_DYNAMIC_LATENCY) != 0;
 }
 
 void PulseOutput::fail()
@@ -173,30 +229,34 @@ void PulseOutput::onCommands(pa_mainloop_api*, pa_io_event*, int fd, pa_io_event
     static_cast<PulseOutput*>(data)->takeCommands();
 }
 
-// What the commands start or cut is written over the queue from just ahead of where the server
-// reads; what the queue held before that plays as it was.
+// What the commands start or cut is written over the queue from just ahead of the speakers or
+// of where the server reads; what the queue held before that plays as it was.
 void PulseOutput::takeCommands()
 {
     if (!streamReady_ || !mixer_.takeCommands())
         return;
-    const std::optional<std::int64_t> reading = serverReadFrame();
-    if (!reading)
+    const std::optional<std::int64_t> from = changeFrame();
+    if (!from)
         return; // they are heard after what is queued
     const std::int64_t queuedTo = mixer_.nextFrame();
-    if (mixer_.replayFrom(*reading + kChangeAheadFrames) < queuedTo)
+    if (mixer_.replayFrom(*from) < queuedTo)
         write(kChangeFrames, true);
 }
 
-// Where the server reads the stream now, as the mixer's frame; none before it has told.
-std::optional<std::int64_t> PulseOutput::serverReadFrame() const
+// The mixer's frame a change of sound is written from; none before the server has told where it
+// reads.
+std::optional<std::int64_t> PulseOutput::changeFrame() const
 {
     const pa_timing_info* timing = pulse_.pa_stream_get_timing_info(stream_);
     if (!timing || timing->read_index_corrupt || streamStart_ < 0)
         return std::nullopt;
-    std::int64_t frames = timing->read_index / std::int64_t(kBytesPerFrame);
+    std::int64_t reading = streamStart_ + timing->read_index / std::int64_t(kBytesPerFrame);
     if (timing->playing)
-        frames += std::max<std::int64_t>(0, microsecondsSince(timing->timestamp)) * kSampleRate / kMicrosecondsPerSecond;
-    return streamStart_ + frames;
+        reading += framesIn(std::max<std::int64_t>(0, microsecondsSince(timing->timestamp)));
+    if (!sinkRewinds_)
+        return reading + kChangeAheadOfReadingFrames;
+    const std::int64_t playing = reading - framesIn(std::int64_t(timing->sink_usec));
+    return playing + kChangeAheadOfSpeakersFrames;
 }
 
 // replacing: the first frame goes where the mixer stands, not after the last one written.

@@ -20,19 +20,24 @@ namespace corsalba::sound {
 // The server holds a deep queue of the mix, so that neither a program held up nor a server
 // slow to take the stream off its socket leaves a gap. A command that starts or cuts a sound
 // does not wait behind that queue: the output wakes at once, and the mix is written again from
-// just ahead of where the server reads, what goes on sounding exactly as it was queued.
+// just ahead of the speakers where the sink mixes again what it has mixed ahead (PulseAudio's
+// rewind), else from just ahead of where the server reads; what goes on sounding is written
+// exactly as it was queued.
 class PulseOutput {
 public:
     // The queue in the server (186 ms), chosen from measurement (docs/performance.md): with
     // 93 ms, PipeWire's service lost some of the stream on a loaded machine.
     static constexpr int kBufferFrames = ChannelMixer::kReplayFrames;
-    // The server asks for more whenever this much has played (46 ms), and plays no further ahead
-    // of the speakers than this. Each request wakes the server and the game: at 512 frames the
-    // two together cost twice what a plain player's music does (docs/performance.md).
+    // The server asks for more whenever this much has played (46 ms). Each request wakes the
+    // server and the game: at 512 frames the two together cost twice what a plain player's
+    // music does (docs/performance.md).
     static constexpr int kRequestFrames = 2048;
-    // A change of sound is written from this far ahead of the server's read position: enough
-    // for it to reach the server before it reads there.
-    static constexpr int kChangeAheadFrames = kRequestFrames;
+    // Where the sink does not rewind, a change of sound is written from this far ahead of the
+    // server's read position: enough for it to reach the server before it reads there.
+    static constexpr int kChangeAheadOfReadingFrames = kRequestFrames;
+    // Where it rewinds, from this far ahead of the speakers (12 ms): enough for the write to
+    // reach the server, and for the sink to mix it, before they play there.
+    static constexpr int kChangeAheadOfSpeakersFrames = 512;
 
     enum class Event {
         Ready,  // the stream plays
@@ -52,13 +57,18 @@ private:
     PulseOutput(const PulseLibrary& pulse, ChannelMixer& mixer, Report report);
     bool start();
     void openStream();
+    void ask(pa_operation* question);
     void fail();
     static void onContextState(pa_context* context, void* data);
+    static void onServerInfo(pa_context* context, const pa_server_info* info, void* data);
     static void onStreamState(pa_stream* stream, void* data);
+    static void onStreamMoved(pa_stream* stream, void* data);
+    static void onSinkInfo(pa_context* context, const pa_sink_info* info, int last, void* data);
+    void learnSink();
     static void onWritable(pa_stream* stream, size_t bytes, void* data);
     static void onCommands(pa_mainloop_api* api, pa_io_event* event, int fd, pa_io_event_flags_t flags, void* data);
     void takeCommands();
-    std::optional<std::int64_t> serverReadFrame() const;
+    std::optional<std::int64_t> changeFrame() const;
     void write(std::size_t frames, bool replacing = false);
 
     const PulseLibrary& pulse_;
@@ -69,6 +79,8 @@ private:
     pa_context* context_ = nullptr;
     pa_stream* stream_ = nullptr;
     bool streamReady_ = false;
+    bool onPipeWire_ = false;
+    bool sinkRewinds_ = false; // until the server has told
     int commandsPosted_ = -1; // an eventfd the mixer signals
     pa_io_event* commandsEvent_ = nullptr;
     std::int64_t streamStart_ = -1; // the mixer's frame at the stream's first
