@@ -45,7 +45,8 @@ constexpr double kOwnStepSeconds = 1.0;     // of the cut sound, before the cue,
 constexpr double kRenderedSeconds = 4.0;    // of each expected sound: more than a step lasts
 // The game's stream holds a deep queue in the server; a plain client starts a new stream, which
 // the server plays at once. A change of sound does not wait behind the queue: it is written over
-// it from one request ahead of where the server reads, so that it comes within two requests of
+// it from just ahead of the speakers on PulseAudio's null sink, which rewinds, and from one
+// request ahead of where the server reads on PipeWire, so that it comes within two requests of
 // the plain client's sound (the server's next read, and the threads the game's path crosses,
 // each of which may wait for a core behind the busy processes), whether it breaks a silence or
 // cuts a sound. Without writing over the queue the new sound came behind it, a queue later.
@@ -108,14 +109,19 @@ private slots:
     void everyCueHeardRight_data()
     {
         QTest::addColumn<SoundServer::Kind>("kind");
+        QTest::addColumn<SoundServer::Rewinds>("rewinds");
         for (SoundServer::Kind kind : {SoundServer::Kind::PulseAudio, SoundServer::Kind::PipeWire})
-            QTest::newRow(qPrintable(SoundServer::nameOf(kind))) << kind;
+            QTest::newRow(qPrintable(SoundServer::nameOf(kind))) << kind << SoundServer::Rewinds::Allowed;
+        // Written just ahead of the speakers, a change must still reach a sink that cannot take
+        // back what it has mixed before it mixes there.
+        QTest::newRow("PulseAudio, sinks that never rewind") << SoundServer::Kind::PulseAudio << SoundServer::Rewinds::Never;
     }
 
     void everyCueHeardRight()
     {
         QFETCH(SoundServer::Kind, kind);
-        SoundServer server(kind);
+        QFETCH(SoundServer::Rewinds, rewinds);
+        SoundServer server(kind, rewinds);
         QVERIFY2(server.isRunning(), qPrintable(server.failure()));
         BusyProcesses load(kBusyProcesses);
         SinkRecorder recorder(server);
