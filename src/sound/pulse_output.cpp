@@ -24,7 +24,7 @@ constexpr int kStereo = 2;
 constexpr std::uint32_t kBytesPerFrame = kStereo * sizeof(float);
 constexpr std::uint32_t kServerDefault = std::uint32_t(-1);
 constexpr std::int64_t kMicrosecondsPerSecond = 1'000'000;
-// Written first when the sound changes, so that it reaches the server before the rest.
+// Written at once when the sound changes; the server asks for the rest of the queue.
 constexpr std::size_t kChangeFrames = 2 * PulseOutput::kRequestFrames;
 
 std::int64_t microsecondsSince(const timeval& then)
@@ -239,12 +239,8 @@ void PulseOutput::takeCommands()
     if (!from)
         return; // they are heard after what is queued
     const std::int64_t queuedTo = mixer_.nextFrame();
-    if (mixer_.replayFrom(*from) >= queuedTo)
-        return;
-    write(kChangeFrames, true);
-    // Then the rest of what was queued: a sink that reads half the queue ahead would otherwise
-    // reach the end of the change before the server has asked for more and been answered.
-    write(std::size_t(std::max<std::int64_t>(0, queuedTo - mixer_.nextFrame())));
+    if (mixer_.replayFrom(*from) < queuedTo)
+        write(kChangeFrames, true);
 }
 
 // The mixer's frame a change of sound is written from; none before the server has told where it
