@@ -253,7 +253,8 @@ std::optional<std::int64_t> PulseOutput::changeFrame() const
     std::int64_t reading = streamStart_ + timing->read_index / std::int64_t(kBytesPerFrame);
     if (timing->playing)
         reading += framesIn(std::max<std::int64_t>(0, microsecondsSince(timing->timestamp)));
-    if (!sinkRewinds_)
+    // Timing taken before the stream began to play cannot tell how far the sink has read since.
+    if (!sinkRewinds_ || !timing->playing)
         return reading + kChangeAheadOfReadingFrames;
     const std::int64_t playing = reading - framesIn(std::int64_t(timing->sink_usec));
     return playing + kChangeAheadOfSpeakersFrames;
