@@ -35,9 +35,10 @@ public:
     // Where the sink does not rewind, a change of sound is written from this far ahead of the
     // server's read position: enough for it to reach the server before it reads there.
     static constexpr int kChangeAheadOfReadingFrames = kRequestFrames;
-    // Where it rewinds, from this far ahead of the speakers (12 ms): enough for the write to
-    // reach the server, and for the sink to mix it, before they play there.
-    static constexpr int kChangeAheadOfSpeakersFrames = 512;
+    // Where it rewinds, from this far ahead of the speakers (23 ms): enough for the write to
+    // reach the server, and for the sink to mix it, before they play there, on a loaded machine
+    // too (with 12 ms a cut's fade once began after the speakers had passed it).
+    static constexpr int kChangeAheadOfSpeakersFrames = 1024;
 
     enum class Event {
         Ready,  // the stream plays
