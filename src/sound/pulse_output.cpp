@@ -158,7 +158,7 @@ void PulseOutput::openStream()
     // The server queues kBufferFrames and asks for more whenever kRequestFrames have played. Its
     // timing tells where it reads. PipeWire never rewinds: there the stream asks it to read no
     // further ahead of the speakers than one request, so that the rest of the queue may be
-    // written over. PulseAudio's sink may read half the queue ahead and wakes the less often:
+    // written over. PulseAudio's sink may read half the queue ahead, and so wake less often:
     // it rewinds, or it keeps a fixed latency of its own.
     const pa_buffer_attr buffer {.maxlength = kServerDefault,
                                  .tlength = kBufferFrames * kBytesPerFrame,
